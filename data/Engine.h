@@ -1,0 +1,44 @@
+// The engine interface: one open database session behind the connection.
+// The embedded SQLite engine implements it; another engine can take its place
+// behind the same calls.
+#pragma once
+
+#include "data/Snapshot.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellmor::data {
+
+// Inserts rows into one table through a prepared statement.
+class RowInserter {
+public:
+    virtual ~RowInserter() = default;
+    // One value per column given at preparation; nullopt-free: every value is text.
+    // Throws DbError when the row is refused.
+    virtual void insert(const std::vector<std::string>& values) = 0;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Runs one statement and fetches its whole result. A statement without a
+    // row set is carried out and gives a null pointer.
+    virtual std::unique_ptr<Snapshot> run(const std::string& sql) = 0;
+    // Names of the user tables and views, in the engine's order.
+    virtual std::vector<std::string> tableNames() = 0;
+    virtual std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
+                                                       const std::vector<std::string>& columns) = 0;
+    // Groups many writes into one unit, for writers of many rows.
+    virtual void beginBatch() = 0;
+    virtual void commitBatch() = 0;
+    virtual void rollbackBatch() = 0;
+};
+
+// Opens the engine that the provider names, with the connection string's settings.
+// Throws DbError with the kind of the failure.
+std::unique_ptr<Engine> openEngine(const std::string& providerText, const std::string& connectionString);
+
+} // namespace pellmor::data

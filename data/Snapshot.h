@@ -1,0 +1,62 @@
+// A static snapshot of a query result, stored column by column: for every
+// block of rows one exactly sized byte buffer per column, one end offset and
+// one type byte per value. Values are kept in their raw text form and turned
+// into the text the user sees only when read, so a million-row result costs
+// its text bytes plus five bytes a value, not a heap object per cell.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellmor::data {
+
+enum class ValueType : std::uint8_t { Null, Integer, Real, Text, Blob };
+
+class Snapshot {
+public:
+    struct Column {
+        std::string name;
+        bool isDate = false; // declared as a date or time: held in ISO form
+    };
+
+    explicit Snapshot(std::vector<Column> columns);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    const std::vector<Column>& columns() const { return columns_; }
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    int rowCount() const { return rows_; }
+    // Index of the column with that name (compared without regard to case), or -1.
+    int columnIndex(std::string_view name) const;
+
+    ValueType type(int row, int column) const;
+    std::string_view raw(int row, int column) const;
+    // The text form of a value (null as empty text, dates in the short date
+    // format, reals with the locale's decimal separator).
+    std::string text(int row, int column) const;
+
+    // Building: values of one row are added column by column, then the row ends.
+    void addValue(ValueType type, std::string_view raw);
+    void endRow();
+    // Releases the spare room of the block being filled once all rows are in.
+    void finish();
+
+    // Bytes held by the snapshot's values, offsets and type bytes.
+    std::size_t memoryBytes() const;
+
+private:
+    static constexpr int kBlockRows = 4096;
+    struct Block;
+    struct ColumnBlocks;
+
+    std::vector<Column> columns_;
+    std::vector<std::unique_ptr<ColumnBlocks>> data_;
+    int rows_ = 0;
+    int nextColumn_ = 0;
+};
+
+} // namespace pellmor::data
