@@ -1,0 +1,29 @@
+// The base of every window: a dialog with a fixed border and no title-bar
+// buttons that closes only through its own OK handler, centred on the desktop,
+// whose show handler FormShow runs before the window appears.
+#pragma once
+
+#include <QDialog>
+
+namespace pellmor::ui {
+
+class Form : public QDialog {
+    Q_OBJECT
+
+public:
+    Form(const QString& name, QSize clientSize, QWidget* parent = nullptr);
+
+    virtual void FormShow() {}
+
+    // Escape and the window manager's close do not close a form.
+    void reject() override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// Repaints a control at once, as handlers do before long steps.
+void repaintNow(QWidget* widget);
+
+} // namespace pellmor::ui

@@ -1,0 +1,168 @@
+#include "app/Pellmor.h"
+
+#include "app/Desktop.h"
+#include "app/Form.h"
+#include "app/HandlerGuard.h"
+#include "app/ProgramDirectory.h"
+#include "check/CheckAuditAction.h"
+#include "config/ProfileFile.h"
+#include "config/Settings.h"
+#include "config/StartupMessages.h"
+#include "data/DbAccess.h"
+#include "data/DbError.h"
+#include "data/ValueText.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+TPellmor* Pellmor = nullptr;
+
+using pellmor::ui::desktop;
+using pellmor::ui::ignoringErrors;
+
+namespace {
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// The platform check of the start-up: the program runs on every Linux desktop.
+bool platformIsSupported() { return true; }
+
+const char* openFailureMessage(pellmor::data::ErrorKind kind)
+{
+    switch (kind) {
+    case pellmor::data::ErrorKind::Database:
+        return pellmor::messages::kDatabaseFailure;
+    case pellmor::data::ErrorKind::InputOutput:
+        return pellmor::messages::kInputOutputFailure;
+    default:
+        return pellmor::messages::kConnectionFailure;
+    }
+}
+} // namespace
+
+TPellmor::TPellmor(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("Pellmor");
+    setWindowTitle("Dovuv AVUZUR");
+    setFixedSize(190, 8);
+    Pellmor = this;
+    FormCreate();
+}
+
+TPellmor::~TPellmor()
+{
+    if (Pellmor == this)
+        Pellmor = nullptr;
+}
+
+void TPellmor::FormCreate()
+{
+    pellmor::ui::setApplicationExceptionHandler(
+        [this](std::exception_ptr error) { AppException(nullptr, error); });
+    // Qt would append a display name to every window caption; the title is
+    // kept for the message boxes instead.
+    pellmor::ui::setApplicationTitle("Dovuv AVUZUR");
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (EndSessionQuery() == 0)
+                manager.cancel();
+        });
+    }
+
+    readConfiguration();
+
+    if (!platformIsSupported())
+        fatalExit(pellmor::messages::kWrongPlatform);
+    if (ProviderText.size() <= 9)
+        fatalExit(pellmor::messages::kNoConnectionString);
+
+    auto& connection = DbAccess->ADOConnection1;
+    const bool handedOver = ignoringErrors([&] {
+        connection.setConnectionString(ConnectionString.toStdString());
+        connection.setProvider(ProviderText.toStdString());
+    });
+    if (!handedOver)
+        pellmor::ui::endProcess(0);
+
+    try {
+        connection.open();
+    } catch (const pellmor::data::DbError&) {
+        try {
+            connection.setConnected(true);
+        } catch (const pellmor::data::DbError& second) {
+            fatalExit(openFailureMessage(second.kind()));
+        }
+    }
+}
+
+void TPellmor::readConfiguration()
+{
+    const auto profile = pellmor::config::ProfileFile::load(pellmor::ui::programDirectory() / "konf.ini");
+    const pellmor::config::SettingsRead read = pellmor::config::readSettings(profile);
+    const auto& s = read.settings;
+    DateSeparatorText = text(s.dateSeparatorText);
+    pellmor::data::setDateSeparator(s.dateSeparator);
+    CheckTypeText = text(s.checkTypeText);
+    CheckTypeCode = text(s.checkTypeCode);
+    if (read.providerMissing)
+        fatalExit(pellmor::messages::kNoProvider);
+    ProviderText = text(s.providerText);
+    Driver = text(s.driver);
+    Extend1 = text(s.extend1);
+    Pfad = text(s.pfad);
+    UID = text(s.uid);
+    UIPWD = text(s.uipwd);
+    ConnectionString = text(s.connectionString);
+}
+
+void TPellmor::closeConnectionQuietly()
+{
+    if (!DbAccess)
+        return;
+    ignoringErrors([] {
+        DbAccess->ADOConnection1.setConnected(false);
+        DbAccess->ADOConnection1.close();
+    });
+}
+
+void TPellmor::fatalExit(const char* message)
+{
+    closeConnectionQuietly();
+    desktop().errorBox(QString::fromUtf8(message));
+    pellmor::ui::endProcess(0);
+}
+
+void TPellmor::FormShow()
+{
+    Datumformat();
+    if (CheckAuditAction)
+        desktop().showModal(*CheckAuditAction);
+    closeConnectionQuietly();
+    pellmor::ui::endProcess(0);
+}
+
+void TPellmor::Datumformat()
+{
+    try {
+        pellmor::data::setShortDateFormat("dd.mm.yyyy");
+    } catch (const std::exception&) {
+        desktop().errorBox(QString::fromUtf8(pellmor::messages::kDateFormatFailure));
+        closeConnectionQuietly();
+        pellmor::ui::endProcess(0);
+    }
+}
+
+void TPellmor::PlaySound()
+{
+    ignoringErrors([] { desktop().beep(); });
+}
+
+void TPellmor::AppException(QObject*, std::exception_ptr)
+{
+    // Exceptions that no handler caught are dropped without a message; the
+    // event that raised them simply ends.
+}
+
+int TPellmor::EndSessionQuery() { return 0; }
+
+void TPellmor::EndSessionNotice() {}

@@ -1,0 +1,22 @@
+// The program entry: the data module, the main window (which reads konf.ini
+// and opens the database, or ends the process), then the dialogs, then the
+// message loop, whose first act runs the main window's show handler.
+#include "app/Pellmor.h"
+#include "check/CheckAuditAction.h"
+#include "data/DbAccess.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("pellmor");
+
+    new TDbAccess(&app);
+    new TPellmor();
+    new TCheckAuditAction();
+
+    QTimer::singleShot(0, Pellmor, [] { Pellmor->FormShow(); });
+    return QApplication::exec();
+}

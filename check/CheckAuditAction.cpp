@@ -1,0 +1,336 @@
+#include "check/CheckAuditAction.h"
+
+#include "app/Desktop.h"
+#include "app/HandlerGuard.h"
+#include "app/Pellmor.h"
+#include "check/DataTables.h"
+#include "config/StartupMessages.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+#include "data/FieldLink.h"
+
+#include <QStyle>
+
+TCheckAuditAction* CheckAuditAction = nullptr;
+
+using pellmor::ui::desktop;
+using pellmor::ui::guarded;
+using pellmor::ui::ignoringErrors;
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QPoint at)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+void colour(QLabel* label, const char* css) { label->setStyleSheet(css); }
+
+void underline(QLabel* label)
+{
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->adjustSize();
+}
+
+void bold(QLabel* label)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->adjustSize();
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void setCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+    pellmor::ui::repaintNow(label);
+}
+
+} // namespace
+
+TCheckAuditAction::TCheckAuditAction(QWidget* parent)
+    : Form("CheckAuditAction", QSize(786, 588), parent)
+{
+    CheckAuditAction = this;
+    setWindowTitle("Check Type of Meter Reading (ABLESTYP)");
+    buildControls();
+    connectHandlers();
+}
+
+TCheckAuditAction::~TCheckAuditAction()
+{
+    if (CheckAuditAction == this)
+        CheckAuditAction = nullptr;
+}
+
+void TCheckAuditAction::buildControls()
+{
+    auto* panel = new QFrame(this);
+    PanelMassnahmenpflegenundanzeigen = panel;
+    panel->setObjectName("PanelMassnahmenpflegenundanzeigen");
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setGeometry(8, 8, 769, 577);
+
+    const char* maroon = "color: #800000;";
+    Label1 = makeLabel(panel, "Label1", "Type of Meter Reading:", {8, 8});
+    colour(Label1, maroon);
+    DBGrid1 = new pellmor::data::DBGrid("DBGrid1", panel);
+    DBGrid1->setGeometry(8, 24, 320, 120);
+    DBGrid1->setAccessibleName("Types of meter reading");
+    DBGrid1->setFixedColumns({"ABLESART", "TEXT40"});
+    DBGrid1->setDataSource(&DbAccess->DataSourceMassnahmen);
+
+    Label13 = makeLabel(panel, "Label13", "Data Tables => select one:", {336, 8});
+    colour(Label13, maroon);
+    ListBox2 = new QListWidget(panel);
+    ListBox2->setObjectName("ListBox2");
+    ListBox2->setAccessibleName("Data tables");
+    ListBox2->setGeometry(336, 24, 201, 105);
+    ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1 = new QListWidget(panel);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setAccessibleName("All tables");
+    ListBox1->setGeometry(696, 8, 33, 25);
+    ListBox1->hide();
+
+    Label14 = makeLabel(panel, "Label14", "Selected Table:", {336, 132});
+    Label12 = makeLabel(panel, "Label12", "", {416, 132});
+    Label12->setAccessibleName("Selected table");
+    colour(Label12, "color: #008000;");
+    bold(Label12);
+
+    Label10 = makeLabel(panel, "Label10", "Raw Table:", {552, 24});
+    underline(Label10);
+    Label2 = makeLabel(panel, "Label2", "Start:", {552, 40});
+    Label3 = makeLabel(panel, "Label3", ":/.", {592, 40});
+    Label3->setAccessibleName("Start of check");
+    Label4 = makeLabel(panel, "Label4", "Stop:", {552, 56});
+    Label5 = makeLabel(panel, "Label5", "./.", {592, 56});
+    Label5->setAccessibleName("Stop of check");
+    Label11 = makeLabel(panel, "Label11", "Details Table:", {552, 80});
+    underline(Label11);
+    Label6 = makeLabel(panel, "Label6", "Start Details:", {552, 96});
+    Label8 = makeLabel(panel, "Label8", ":/.", {616, 96});
+    Label8->setAccessibleName("Start of details");
+    Label7 = makeLabel(panel, "Label7", "Stop Details:", {552, 112});
+    Label9 = makeLabel(panel, "Label9", "./.", {616, 112});
+    Label9->setAccessibleName("Stop of details");
+
+    ButtonCheck = makeButton(panel, "ButtonCheck", "&Check", {8, 152, 75, 25});
+    DBEditANLAGE = new QLineEdit(panel);
+    DBEditANLAGE->setObjectName("DBEditANLAGE");
+    DBEditANLAGE->setAccessibleName("Current installation");
+    DBEditANLAGE->setGeometry(88, 152, 81, 21);
+    DBEditANLAGE->setReadOnly(true);
+    DBEditANLAGE->hide();
+    ButtonCross = makeButton(panel, "ButtonCross", "&Cross Tab.", {590, 152, 75, 25});
+    ButtonDetails = makeButton(panel, "ButtonDetails", "&Details", {688, 152, 75, 25});
+    DBEditANLAGE1 = new QLineEdit(panel);
+    DBEditANLAGE1->setObjectName("DBEditANLAGE1");
+    DBEditANLAGE1->setAccessibleName("Current installation of the details");
+    DBEditANLAGE1->setGeometry(648, 128, 81, 21);
+    DBEditANLAGE1->setReadOnly(true);
+    DBEditANLAGE1->hide();
+
+    DBGrid2 = new pellmor::data::DBGrid("DBGrid2", panel);
+    DBGrid2->setGeometry(8, 184, 97, 345);
+    DBGrid2->setAccessibleName("Installations found");
+    DBGrid2->setFixedColumns({"ANLAGE"});
+    DBGrid2->setDataSource(&DbAccess->DataSourceDyn1);
+    DBGrid3 = new pellmor::data::DBGrid("DBGrid3", panel);
+    DBGrid3->setGeometry(112, 184, 649, 345);
+    DBGrid3->setAccessibleName("Readings of the installation");
+    DBGrid3->setFixedColumns({"ANLAGE", "SPARTE", "ABLBELNR", "ABLESTYP", "ISTABLART", "TEXT40"});
+    DBGrid3->setDataSource(&DbAccess->DataSourceDyn2);
+
+    Panel1 = new QFrame(panel);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::HLine);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setGeometry(0, 536, 993, 2);
+
+    LabelWarten = makeLabel(panel, "LabelWarten", "Please, wait a moment ...", {8, 552});
+    colour(LabelWarten, "color: #ff0000;");
+    bold(LabelWarten);
+    LabelWarten->hide();
+    ButtonDown = makeButton(panel, "ButtonDown", "&Grid2Excel", {344, 544, 89, 25});
+    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ButtonOK = makeButton(panel, "ButtonOK", "&OK", {688, 544, 73, 25});
+    ButtonOK->setDefault(true);
+
+    Action1 = new QAction("F1", this);
+    Action1->setObjectName("Action1");
+    Action1->setShortcut(Qt::Key_F1);
+    Action1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action1);
+
+    setTabOrder(DBGrid1, ListBox2);
+    setTabOrder(ListBox2, ButtonCheck);
+    setTabOrder(ButtonCheck, ButtonCross);
+    setTabOrder(ButtonCross, ButtonDetails);
+    setTabOrder(ButtonDetails, DBGrid2);
+    setTabOrder(DBGrid2, DBGrid3);
+    setTabOrder(DBGrid3, ButtonDown);
+    setTabOrder(ButtonDown, ButtonOK);
+
+    anlageLink_ = new pellmor::data::FieldLink(DbAccess->DataSourceDyn1, "ANLAGE", this);
+    anlageDetailsLink_ = new pellmor::data::FieldLink(DbAccess->DataSourceDyn2, "ANLAGE", this);
+}
+
+void TCheckAuditAction::connectHandlers()
+{
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOKClick(); }); });
+    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
+    connect(Action1, &QAction::triggered, this, [this] { guarded([this] { Action1Execute(); }); });
+    connect(anlageLink_, &pellmor::data::FieldLink::changed, this, [this](const QString& text) {
+        DBEditANLAGE->setText(text);
+        guarded([this] { DBEditANLAGEChange(); });
+    });
+    connect(anlageDetailsLink_, &pellmor::data::FieldLink::changed, this, [this](const QString& text) {
+        DBEditANLAGE1->setText(text);
+        guarded([this] { DBEditANLAGEChange(); });
+    });
+}
+
+void TCheckAuditAction::setEnabledNow(QPushButton* button, bool enabled)
+{
+    button->setEnabled(enabled);
+    pellmor::ui::repaintNow(button);
+}
+
+void TCheckAuditAction::showWaitLabel(bool shown)
+{
+    LabelWarten->setVisible(shown);
+    pellmor::ui::repaintNow(LabelWarten);
+}
+
+void TCheckAuditAction::disableFiveButtons()
+{
+    for (QPushButton* button : {ButtonOK, ButtonCheck, ButtonDetails, ButtonCross, ButtonDown})
+        setEnabledNow(button, false);
+}
+
+bool TCheckAuditAction::tableSelected() const { return !Label12->text().isEmpty(); }
+
+void TCheckAuditAction::fatalExit(const char* message)
+{
+    setEnabledNow(ButtonOK, false);
+    setEnabledNow(ButtonCheck, false);
+    desktop().errorBox(QString::fromUtf8(message));
+    ignoringErrors([] { DbAccess->ADOConnection1.close(); });
+    pellmor::ui::endProcess(0);
+}
+
+void TCheckAuditAction::FormShow()
+{
+    CheckRowCount = 0;
+    Pellmor->Datumformat();
+    setWindowTitle("Count of Meter Reading => " + Pellmor->CheckTypeText);
+
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, true);
+    setEnabledNow(ButtonDetails, false);
+    ButtonCross->setVisible(true);
+    setEnabledNow(ButtonCross, false);
+    setEnabledNow(ButtonDown, false);
+    setCaption(Label12, "");
+    showWaitLabel(false);
+    setCaption(Label3, "./.");
+    setCaption(Label5, "./.");
+
+    DBGrid1->setColumnWidths({70, 180});
+    DBGrid2->setColumnWidths({70});
+    DBGrid3->setColumnWidths({70, 70, 70, 70, 70, 180});
+
+    auto& types = DbAccess->ADODataSetMassnahmen;
+    ignoringErrors([&] { types.close(); });
+    ignoringErrors([&] {
+        types.setFiltered(false);
+        types.open();
+    });
+    int typeCount = 0;
+    ignoringErrors([&] { typeCount = types.recordCount(); });
+    if (typeCount == 0)
+        fatalExit(pellmor::messages::kNoTypes);
+
+    ListBox1->clear();
+    ListBox2->clear();
+    std::vector<std::string> names;
+    // Table names the engine cannot list count as no table at all.
+    ignoringErrors([&] { names = DbAccess->ADOConnection1.tableNames(); });
+    for (const std::string& name : names)
+        ListBox1->addItem(QString::fromStdString(name));
+    const std::vector<std::string> offered = pellmor::check::checkableTables(names);
+    {
+        const QSignalBlocker quiet(ListBox2);
+        for (const std::string& name : offered)
+            ListBox2->addItem(QString::fromStdString(name));
+    }
+    if (offered.empty())
+        fatalExit(pellmor::messages::kNoDataTables);
+
+    setEnabledNow(ButtonCheck, false);
+}
+
+void TCheckAuditAction::ListBox2Click()
+{
+    setEnabledNow(ButtonCheck, false);
+    ignoringErrors([] { DbAccess->ADODataSetDyn1.close(); });
+    ignoringErrors([] { DbAccess->ADODataSetDyn2.close(); });
+    setCaption(Label12, "");
+    const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
+    if (!selected.isEmpty())
+        setCaption(Label12, selected.first()->text());
+    if (tableSelected())
+        setEnabledNow(ButtonCheck, true);
+}
+
+void TCheckAuditAction::ButtonOKClick()
+{
+    disableFiveButtons();
+    for (QLabel* label : {Label3, Label5, Label8, Label9})
+        setCaption(label, "./.");
+    done(QDialog::Accepted);
+}
+
+void TCheckAuditAction::Action1Execute()
+{
+    disableFiveButtons();
+    showWaitLabel(true);
+    // The second related cross tab joins the program later; until then F1 only
+    // runs its frame.
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDetails, true);
+    setEnabledNow(ButtonCross, true);
+    setEnabledNow(ButtonDown, false);
+    showWaitLabel(false);
+}
+
+void TCheckAuditAction::DBEditANLAGEChange()
+{
+    setEnabledNow(ButtonDetails, false);
+    setEnabledNow(ButtonCross, false);
+    setEnabledNow(ButtonDown, false);
+    if (!DBEditANLAGE->text().isEmpty()) {
+        setEnabledNow(ButtonDetails, true);
+        setEnabledNow(ButtonCross, true);
+    }
+}

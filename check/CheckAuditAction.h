@@ -1,0 +1,80 @@
+// The check dialog, the program's working window: the meter-reading types, the
+// data tables to pick from, the check run, the readings of one installation,
+// and the way to the cross-tab dialogs and the spreadsheet export.
+#pragma once
+
+#include "app/Form.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace pellmor::data {
+class DBGrid;
+class FieldLink;
+} // namespace pellmor::data
+
+class TCheckAuditAction : public pellmor::ui::Form {
+    Q_OBJECT
+
+public:
+    explicit TCheckAuditAction(QWidget* parent = nullptr);
+    ~TCheckAuditAction() override;
+
+    QFrame* PanelMassnahmenpflegenundanzeigen;
+    QLabel* Label1;
+    pellmor::data::DBGrid* DBGrid1;
+    QLabel* Label13;
+    QListWidget* ListBox2;
+    QListWidget* ListBox1;
+    QLabel* Label14;
+    QLabel* Label12;
+    QLabel* Label10;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label11;
+    QLabel* Label6;
+    QLabel* Label8;
+    QLabel* Label7;
+    QLabel* Label9;
+    QPushButton* ButtonCheck;
+    QLineEdit* DBEditANLAGE;
+    QPushButton* ButtonCross;
+    QPushButton* ButtonDetails;
+    QLineEdit* DBEditANLAGE1;
+    pellmor::data::DBGrid* DBGrid2;
+    pellmor::data::DBGrid* DBGrid3;
+    QFrame* Panel1;
+    QLabel* LabelWarten;
+    QPushButton* ButtonDown;
+    QPushButton* ButtonOK;
+    QAction* Action1;
+
+    // The record count of the last check query, not capped.
+    int CheckRowCount = 0;
+
+    void FormShow() override;
+    void ButtonOKClick();
+    void ListBox2Click();
+    void Action1Execute();
+    void DBEditANLAGEChange();
+
+private:
+    void buildControls();
+    void connectHandlers();
+    [[noreturn]] void fatalExit(const char* message);
+    void setEnabledNow(QPushButton* button, bool enabled);
+    void showWaitLabel(bool shown);
+    void disableFiveButtons();
+    bool tableSelected() const;
+
+    pellmor::data::FieldLink* anlageLink_;
+    pellmor::data::FieldLink* anlageDetailsLink_;
+};
+
+extern TCheckAuditAction* CheckAuditAction;

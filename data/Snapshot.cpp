@@ -1,0 +1,152 @@
+#include "data/Snapshot.h"
+
+#include "data/DbError.h"
+#include "data/ValueText.h"
+
+#include <cstring>
+#include <limits>
+#include <strings.h>
+
+namespace pellmor::data {
+
+// One block holds up to kBlockRows values of one column. Finished blocks own
+// exactly the bytes their values need; only the block being filled keeps room
+// to grow, so the snapshot never holds much more than its text.
+struct Snapshot::Block {
+    std::unique_ptr<char[]> bytes;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t ends[kBlockRows];
+    ValueType types[kBlockRows];
+
+    std::string_view value(int i) const
+    {
+        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return {bytes.get() + begin, ends[i] - begin};
+    }
+
+    void append(int i, ValueType type, std::string_view raw)
+    {
+        if (raw.size() > std::numeric_limits<std::uint32_t>::max() - size)
+            throw DbError(ErrorKind::Other, 0, "A block of the result is larger than 4 GB.");
+        const auto needed = static_cast<std::uint32_t>(size + raw.size());
+        if (needed > capacity)
+            grow(needed);
+        if (!raw.empty())
+            std::memcpy(bytes.get() + size, raw.data(), raw.size());
+        size = needed;
+        ends[i] = size;
+        types[i] = type;
+    }
+
+    void grow(std::uint32_t needed)
+    {
+        std::uint64_t next = capacity == 0 ? 1024 : std::uint64_t(capacity) * 2;
+        while (next < needed)
+            next *= 2;
+        if (next > std::numeric_limits<std::uint32_t>::max())
+            next = std::numeric_limits<std::uint32_t>::max();
+        resize(static_cast<std::uint32_t>(next));
+    }
+
+    void resize(std::uint32_t newCapacity)
+    {
+        auto fresh = std::make_unique<char[]>(newCapacity);
+        if (size)
+            std::memcpy(fresh.get(), bytes.get(), size);
+        bytes = std::move(fresh);
+        capacity = newCapacity;
+    }
+
+    void shrink()
+    {
+        if (capacity != size)
+            resize(size);
+    }
+};
+
+struct Snapshot::ColumnBlocks {
+    std::vector<std::unique_ptr<Block>> blocks;
+};
+
+Snapshot::Snapshot(std::vector<Column> columns)
+    : columns_(std::move(columns))
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        data_.push_back(std::make_unique<ColumnBlocks>());
+}
+
+Snapshot::~Snapshot() = default;
+
+int Snapshot::columnIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const std::string& candidate = columns_[i].name;
+        if (candidate.size() == name.size() && strncasecmp(candidate.data(), name.data(), name.size()) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ValueType Snapshot::type(int row, int column) const
+{
+    const Block& block = *data_[column]->blocks[row / kBlockRows];
+    return block.types[row % kBlockRows];
+}
+
+std::string_view Snapshot::raw(int row, int column) const
+{
+    const Block& block = *data_[column]->blocks[row / kBlockRows];
+    return block.value(row % kBlockRows);
+}
+
+std::string Snapshot::text(int row, int column) const
+{
+    switch (type(row, column)) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Real:
+        return formatReal(raw(row, column));
+    case ValueType::Text:
+        return columns_[column].isDate ? formatIsoDate(raw(row, column)) : std::string(raw(row, column));
+    default:
+        return std::string(raw(row, column));
+    }
+}
+
+void Snapshot::addValue(ValueType type, std::string_view raw)
+{
+    auto& blocks = data_[nextColumn_]->blocks;
+    const int index = rows_ % kBlockRows;
+    if (index == 0) {
+        if (!blocks.empty())
+            blocks.back()->shrink();
+        blocks.push_back(std::make_unique<Block>());
+    }
+    blocks.back()->append(index, type, raw);
+    ++nextColumn_;
+}
+
+void Snapshot::endRow()
+{
+    nextColumn_ = 0;
+    ++rows_;
+}
+
+void Snapshot::finish()
+{
+    for (auto& column : data_)
+        if (!column->blocks.empty())
+            column->blocks.back()->shrink();
+}
+
+std::size_t Snapshot::memoryBytes() const
+{
+    std::size_t total = 0;
+    for (const auto& column : data_)
+        for (const auto& block : column->blocks)
+            total += sizeof(Block) + block->capacity;
+    return total;
+}
+
+} // namespace pellmor::data

@@ -1,0 +1,296 @@
+#include "data/SqliteEngine.h"
+
+#include "data/DbError.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+#include <strings.h>
+
+namespace pellmor::data {
+namespace {
+
+// Turns a failing return code into the one error type of the database layer.
+void check(sqlite3* db, int rc, const std::string& sql = {})
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw DbError(kindOfSqliteCode(rc), rc, message, sql);
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepare(sqlite3* db, const std::string& sql, const char** tail = nullptr)
+{
+    sqlite3_stmt* raw = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, tail), sql);
+    return Statement(raw);
+}
+
+bool declaredAsDate(const char* declared)
+{
+    if (!declared)
+        return false;
+    std::string upper(declared);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find("DATE") != std::string::npos || upper.find("TIME") != std::string::npos;
+}
+
+// Whether the rest of a statement text holds anything but blanks, comments and ";".
+bool onlyTrailingNoise(const char* tail)
+{
+    while (tail && *tail) {
+        if (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';') {
+            ++tail;
+        } else if (tail[0] == '-' && tail[1] == '-') {
+            while (*tail && *tail != '\n')
+                ++tail;
+        } else if (tail[0] == '/' && tail[1] == '*') {
+            const char* end = std::strstr(tail + 2, "*/");
+            if (!end)
+                return true;
+            tail = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string quoteIdentifier(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+// The declared length of a varchar(n) column, or 0 when it has none. SQLite
+// does not enforce such lengths; the scratch tables rely on them being kept.
+std::size_t declaredLength(const char* declared)
+{
+    if (!declared)
+        return 0;
+    const char* open = std::strchr(declared, '(');
+    if (!open || (strncasecmp(declared, "varchar", 7) != 0 && strncasecmp(declared, "char", 4) != 0
+                  && strncasecmp(declared, "nvarchar", 8) != 0 && strncasecmp(declared, "character", 9) != 0))
+        return 0;
+    std::size_t length = 0;
+    const char* end = std::strchr(open, ')');
+    if (!end || std::from_chars(open + 1, end, length).ec != std::errc())
+        return 0;
+    return length;
+}
+
+std::size_t utf8Length(std::string_view text)
+{
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+class SqliteInserter final : public RowInserter {
+public:
+    SqliteInserter(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
+        : db_(db)
+    {
+        std::string sql = "INSERT INTO " + quoteIdentifier(table) + " (";
+        std::string marks;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sql += (i ? ", " : "") + quoteIdentifier(columns[i]);
+            marks += i ? ", ?" : "?";
+        }
+        sql += ") VALUES (" + marks + ")";
+        sql_ = sql;
+        stmt_ = prepare(db, sql);
+        for (const std::string& column : columns) {
+            const char* declared = nullptr;
+            if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), &declared, nullptr,
+                                              nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                declared = nullptr;
+            limits_.push_back(declaredLength(declared));
+            names_.push_back(column);
+        }
+    }
+
+    void insert(const std::vector<std::string>& values) override
+    {
+        for (std::size_t i = 0; i < values.size() && i < limits_.size(); ++i)
+            if (limits_[i] && utf8Length(values[i]) > limits_[i])
+                throw DbError(ErrorKind::Database, SQLITE_TOOBIG,
+                              "The value \"" + values[i] + "\" is longer than the " + std::to_string(limits_[i])
+                                  + " characters that column " + names_[i] + " holds.",
+                              sql_);
+        sqlite3_reset(stmt_.get());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            check(db_,
+                  sqlite3_bind_text(stmt_.get(), static_cast<int>(i + 1), values[i].data(),
+                                    static_cast<int>(values[i].size()), SQLITE_TRANSIENT),
+                  sql_);
+        check(db_, sqlite3_step(stmt_.get()), sql_);
+        sqlite3_reset(stmt_.get());
+    }
+
+private:
+    sqlite3* db_;
+    Statement stmt_;
+    std::string sql_;
+    std::vector<std::size_t> limits_;
+    std::vector<std::string> names_;
+};
+
+} // namespace
+
+ErrorKind kindOfSqliteCode(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+        return ErrorKind::InputOutput;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_SCHEMA:
+        return ErrorKind::Database;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
+SqliteEngine::SqliteEngine(const std::filesystem::path& file)
+{
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DbError(kindOfSqliteCode(rc), rc, "Cannot open " + file.string() + ": " + reason);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // SQLite opens lazily: reading the schema here turns a file that is not a
+    // database into a failure of the open rather than of the first query.
+    const int schema = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (schema != SQLITE_OK) {
+        const std::string reason = sqlite3_errmsg(db_);
+        const int code = sqlite3_extended_errcode(db_);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DbError(kindOfSqliteCode(code), code, "Cannot open " + file.string() + ": " + reason);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+SqliteEngine::~SqliteEngine()
+{
+    sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql)
+{
+    const char* tail = nullptr;
+    Statement stmt = prepare(db_, sql, &tail);
+    if (!stmt)
+        throw DbError(ErrorKind::Database, SQLITE_ERROR, "The statement is empty.", sql);
+    if (!onlyTrailingNoise(tail))
+        throw DbError(ErrorKind::Database, SQLITE_ERROR, "Only one statement can be run at a time.", sql);
+    sqlite3_stmt* s = stmt.get();
+    const int columns = sqlite3_column_count(s);
+    if (columns == 0) {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        check(db_, rc, sql);
+        return nullptr;
+    }
+    std::vector<Snapshot::Column> layout;
+    for (int c = 0; c < columns; ++c)
+        layout.push_back({sqlite3_column_name(s, c), declaredAsDate(sqlite3_column_decltype(s, c))});
+    auto snapshot = std::make_unique<Snapshot>(std::move(layout));
+    char number[32];
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL:
+                snapshot->addValue(ValueType::Null, {});
+                break;
+            case SQLITE_INTEGER: {
+                const auto end = std::to_chars(number, number + sizeof number, sqlite3_column_int64(s, c)).ptr;
+                snapshot->addValue(ValueType::Integer, {number, static_cast<std::size_t>(end - number)});
+                break;
+            }
+            case SQLITE_FLOAT: {
+                // The shortest text that reads back as the same double.
+                const auto end = std::to_chars(number, number + sizeof number, sqlite3_column_double(s, c)).ptr;
+                snapshot->addValue(ValueType::Real, {number, static_cast<std::size_t>(end - number)});
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* blob = sqlite3_column_blob(s, c);
+                snapshot->addValue(ValueType::Blob, {static_cast<const char*>(blob),
+                                                     static_cast<std::size_t>(sqlite3_column_bytes(s, c))});
+                break;
+            }
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                snapshot->addValue(ValueType::Text,
+                                   {text, static_cast<std::size_t>(sqlite3_column_bytes(s, c))});
+                break;
+            }
+            }
+        }
+        snapshot->endRow();
+    }
+    check(db_, rc, sql);
+    snapshot->finish();
+    return snapshot;
+}
+
+std::vector<std::string> SqliteEngine::tableNames()
+{
+    const std::string sql = "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') "
+                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid";
+    Statement stmt = prepare(db_, sql);
+    std::vector<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    check(db_, rc, sql);
+    return names;
+}
+
+std::unique_ptr<RowInserter> SqliteEngine::prepareInsert(const std::string& table,
+                                                         const std::vector<std::string>& columns)
+{
+    return std::make_unique<SqliteInserter>(db_, table, columns);
+}
+
+void SqliteEngine::execute(const char* sql)
+{
+    check(db_, sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), sql);
+}
+
+void SqliteEngine::beginBatch() { execute("BEGIN"); }
+void SqliteEngine::commitBatch() { execute("COMMIT"); }
+
+void SqliteEngine::rollbackBatch()
+{
+    if (!sqlite3_get_autocommit(db_))
+        execute("ROLLBACK");
+}
+
+} // namespace pellmor::data

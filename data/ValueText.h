@@ -1,0 +1,30 @@
+// The text form of database values: how dates and numbers read from the
+// database appear wherever the program shows or writes them as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellmor::data {
+
+// The process-wide short date format, with the letters d, m and y standing for
+// day, month and year ("dd.mm.yyyy"); every other character is literal.
+void setShortDateFormat(std::string format);
+const std::string& shortDateFormat();
+
+// The process-wide date separator, expected where a date is read from text.
+void setDateSeparator(char separator);
+char dateSeparator();
+
+// The decimal separator of reals, taken from the user's locale unless set.
+void setDecimalSeparator(char separator);
+char decimalSeparator();
+
+// "2024-03-15" → "15.03.2024"; "2024-03-15 06:30:00" → "15.03.2024 06:30:00";
+// midnight is left out. Text that is not an ISO date comes back unchanged.
+std::string formatIsoDate(std::string_view iso);
+
+// "1234.5" → "1234,5" under a German locale.
+std::string formatReal(std::string_view shortest);
+
+} // namespace pellmor::data

@@ -1,0 +1,119 @@
+// The start-up of the main window on real konf.ini files and databases: each
+// fatal exit with its exact message and exit code 0, the connection closed
+// before the box, and the way out through the check dialog.
+#include "app/HandlerGuard.h"
+#include "app/Pellmor.h"
+#include "check/CheckAuditAction.h"
+#include "config/StartupMessages.h"
+#include "data/DbAccess.h"
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+using pellmor::test::ProgramFixture;
+namespace messages = pellmor::messages;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fatalExitsShowTheirMessage_data()
+    {
+        QTest::addColumn<QString>("konf"); // "<none>" for no file; DB stands for the database path
+        QTest::addColumn<QString>("database"); // "good", "missing", "text"
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no konf.ini") << "<none>" << "good" << messages::kNoProvider;
+        QTest::newRow("no provider key") << "[Check]\nCheck=x\n" << "good" << messages::kNoProvider;
+        QTest::newRow("provider Fehler") << "[Provider]\nProvider=Fehler\n" << "good" << messages::kNoProvider;
+        QTest::newRow("provider empty") << "[Provider]\nProvider=\n[Database]\nPfad=;Data Source=DB\n" << "good"
+                                        << messages::kNoConnectionString;
+        QTest::newRow("database file missing") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=DB\n"
+                                               << "missing" << messages::kInputOutputFailure;
+        QTest::newRow("not a database") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=DB\n"
+                                        << "text" << messages::kDatabaseFailure;
+        QTest::newRow("unknown provider") << "[Provider]\nProvider=Oracle.Magic\n[Database]\nPfad=;Data Source=DB\n"
+                                          << "good" << messages::kConnectionFailure;
+        QTest::newRow("no data source") << "[Provider]\nProvider=SQLite\n" << "good" << messages::kConnectionFailure;
+    }
+
+    void fatalExitsShowTheirMessage()
+    {
+        QFETCH(QString, konf);
+        QFETCH(QString, database);
+        QFETCH(QString, message);
+        ProgramFixture program(database == "good" ? pellmor::test::miniatureSchemaSql() : "");
+        if (database == "text")
+            program.dir.write("audit.db", std::string(2048, 'x'));
+        std::filesystem::remove(program.dir.file("konf.ini"));
+        if (konf != "<none>")
+            program.writeKonfIni(konf.replace("DB", QString::fromStdString(program.database.string())).toStdString());
+        bool connectedDuringBox = true;
+        program.desktop.whileErrorShown = [&] { connectedDuringBox = DbAccess->ADOConnection1.isConnected(); };
+
+        QVERIFY(!program.start());
+        QCOMPARE(program.exitCode, 0);
+        QCOMPARE(program.desktop.journal, QStringList({"error:" + message, "exit:0"}));
+        QVERIFY(!connectedDuringBox);
+    }
+
+    void opensTheDatabaseAndKeepsTheSettings()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        // A konf.ini carried over from Windows: Windows-1252, CR LF.
+        program.writeKonfIni("[Datum]\r\nDatSep=/\r\n[Check]\r\nCheck=Z\xe4hlerwechsel\r\nCheck1=06\r\n"
+                             "[Provider]\r\nProvider=SQLite\r\n[Database]\r\nPfad=;Data Source="
+                             + program.database.string() + "\r\n[DBUser]\r\nDBUser=audit\r\n");
+        QVERIFY(program.start());
+        QVERIFY(DbAccess->ADOConnection1.isConnected());
+        QCOMPARE(Pellmor->CheckTypeText, QString("Zählerwechsel"));
+        QCOMPARE(Pellmor->CheckTypeCode, QString("06"));
+        QCOMPARE(Pellmor->DateSeparatorText, QString("/"));
+        QCOMPARE(Pellmor->ConnectionString, "Provider=SQLite;Data Source=" + QString::fromStdString(program.database.string()));
+        QVERIFY(program.desktop.journal.isEmpty());
+    }
+
+    void formShowRunsTheCheckDialogThenEnds()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        QVERIFY(program.start());
+        program.desktop.scripts["CheckAuditAction"] = [](pellmor::ui::Form& form) {
+            QVERIFY(DbAccess->ADOConnection1.isConnected());
+            static_cast<TCheckAuditAction&>(form).ButtonOK->click();
+        };
+        try {
+            Pellmor->FormShow();
+            QFAIL("FormShow returned");
+        } catch (const pellmor::ui::ProcessEnded& ended) {
+            QCOMPARE(ended.exitCode, 0);
+        }
+        QCOMPARE(program.desktop.journal, QStringList({"show:CheckAuditAction", "exit:0"}));
+        QCOMPARE(program.check->result(), int(QDialog::Accepted));
+        QVERIFY(!DbAccess->ADOConnection1.isConnected());
+    }
+
+    void escapedExceptionsAreDroppedSilently()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        QVERIFY(program.start());
+        bool after = false;
+        pellmor::ui::guarded([] { throw std::runtime_error("lost in a handler"); });
+        pellmor::ui::guarded([] { DbAccess->ADODataSetP2.open(); }); // no query text: the engine refuses it
+        after = true;
+        QVERIFY(after);
+        QVERIFY(program.desktop.journal.isEmpty());
+        QCOMPARE(Pellmor->EndSessionQuery(), 0);
+    }
+
+    void beepIgnoresFailures()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        QVERIFY(program.start());
+        Pellmor->PlaySound();
+        QCOMPARE(program.desktop.beeps, 1);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"

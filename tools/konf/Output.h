@@ -1,0 +1,12 @@
+// Writing to the standard streams byte for byte: a value read from konf.ini
+// goes out exactly as the reader returned it, whatever bytes it holds.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace pellmor::konf {
+
+void writeLine(std::FILE* stream, std::string_view text);
+
+} // namespace pellmor::konf

@@ -1,0 +1,97 @@
+// pellmor-konf: the administrator's tool for konf.ini. It reads the file with
+// the program's own reader, shows what the program would make of it, and
+// produces the stored form of a database password.
+#include "Commands.h"
+#include "Output.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: pellmor-konf COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Reads konf.ini the way pellmor does.\n"
+    "\n"
+    "Commands:\n"
+    "  get FILE SECTION KEY [DEFAULT]\n"
+    "      Print the value pellmor reads for KEY in [SECTION] of FILE, or DEFAULT\n"
+    "      (empty when omitted) when the file, the section or the key is missing.\n"
+    "  show [FILE]\n"
+    "      Print the settings pellmor takes from FILE (default: konf.ini beside\n"
+    "      this program), the password masked, then open the database with them.\n"
+    "      Exit code 1 with pellmor's own message when the configuration or the\n"
+    "      database fails.\n"
+    "  scramble TEXT\n"
+    "      Print the stored form of the database password TEXT, to be written\n"
+    "      into konf.ini as UIPWD= in the section [UIPWD]. Exit code 1 when that\n"
+    "      form could not be read back unchanged.\n"
+    "  --help\n"
+    "      Print this text.\n"
+    "\n"
+    "Exit code 2: wrong arguments.\n";
+
+struct Command {
+    std::string_view name;
+    std::size_t minArguments;
+    std::size_t maxArguments;
+};
+
+constexpr Command kCommands[] = {
+    {"get", 3, 4},
+    {"show", 0, 1},
+    {"scramble", 1, 1},
+};
+
+int usageError(const std::string& why)
+{
+    pellmor::konf::writeLine(stderr, "pellmor-konf: " + why);
+    std::fputs(kUsage.data(), stderr);
+    return 2;
+}
+
+int dispatch(const std::vector<std::string>& words)
+{
+    if (words.empty())
+        return usageError("no command given");
+    if (words[0] == "--help" || words[0] == "-h") {
+        std::fputs(kUsage.data(), stdout);
+        return 0;
+    }
+    const std::vector<std::string> arguments(words.begin() + 1, words.end());
+    for (const Command& command : kCommands) {
+        if (words[0] != command.name)
+            continue;
+        if (arguments.size() < command.minArguments || arguments.size() > command.maxArguments)
+            return usageError("wrong number of arguments for " + std::string(command.name));
+        if (command.name == "get")
+            return pellmor::konf::runGet(arguments);
+        if (command.name == "show") {
+            // The program looks for konf.ini in its own directory; so does show.
+            const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+            return pellmor::konf::runShow(arguments, std::filesystem::path(dir) / "konf.ini");
+        }
+        return pellmor::konf::runScramble(arguments);
+    }
+    return usageError("unknown command \"" + words[0] + "\"");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The words are taken before Qt sees argv, byte for byte.
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    QCoreApplication application(argc, argv);
+    try {
+        return dispatch(words);
+    } catch (const std::exception& error) {
+        pellmor::konf::writeLine(stderr, std::string("pellmor-konf: ") + error.what());
+        return 1;
+    }
+}
