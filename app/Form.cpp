@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -19,6 +20,7 @@ Form::Form(const QString& name, QSize clientSize, QWidget* parent)
     // caption inside its place.
     QFont small = font();
     small.setPixelSize(11);
+    small.setStretch(QFont::SemiCondensed);
     setFont(small);
 }
 
@@ -45,6 +47,26 @@ void repaintNow(QWidget* widget)
 {
     if (widget && widget->isVisible())
         widget->repaint();
+}
+
+void setEnabledNow(QWidget* widget, bool enabled)
+{
+    widget->setEnabled(enabled);
+    repaintNow(widget);
+}
+
+void setVisibleNow(QWidget* widget, bool visible)
+{
+    widget->setVisible(visible);
+    if (widget->parentWidget())
+        repaintNow(widget->parentWidget());
+}
+
+void setCaptionNow(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+    repaintNow(label);
 }
 
 } // namespace pellmor::ui

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 namespace pellmor::ui {
 
 class Form : public QDialog {
@@ -23,7 +25,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-// Repaints a control at once, as handlers do before long steps.
+// Handlers change controls and repaint them at once, so that the wait label
+// and the disabled buttons show while a long step runs.
 void repaintNow(QWidget* widget);
+void setEnabledNow(QWidget* widget, bool enabled);
+void setVisibleNow(QWidget* widget, bool visible);
+void setCaptionNow(QLabel* label, const QString& text);
 
 } // namespace pellmor::ui

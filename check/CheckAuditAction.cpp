@@ -16,6 +16,8 @@ TCheckAuditAction* CheckAuditAction = nullptr;
 using pellmor::ui::desktop;
 using pellmor::ui::guarded;
 using pellmor::ui::ignoringErrors;
+using pellmor::ui::setCaptionNow;
+using pellmor::ui::setEnabledNow;
 
 namespace {
 
@@ -53,13 +55,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setGeometry(place);
     button->setAutoDefault(false);
     return button;
-}
-
-void setCaption(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->adjustSize();
-    pellmor::ui::repaintNow(label);
 }
 
 } // namespace
@@ -197,6 +192,8 @@ void TCheckAuditAction::buildControls()
 void TCheckAuditAction::connectHandlers()
 {
     connect(ButtonOK, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOKClick(); }); });
+    connect(ButtonCheck, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCheckClick(); }); });
+    connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
     connect(Action1, &QAction::triggered, this, [this] { guarded([this] { Action1Execute(); }); });
     connect(anlageLink_, &pellmor::data::FieldLink::changed, this, [this](const QString& text) {
@@ -209,17 +206,7 @@ void TCheckAuditAction::connectHandlers()
     });
 }
 
-void TCheckAuditAction::setEnabledNow(QPushButton* button, bool enabled)
-{
-    button->setEnabled(enabled);
-    pellmor::ui::repaintNow(button);
-}
-
-void TCheckAuditAction::showWaitLabel(bool shown)
-{
-    LabelWarten->setVisible(shown);
-    pellmor::ui::repaintNow(LabelWarten);
-}
+void TCheckAuditAction::showWaitLabel(bool shown) { pellmor::ui::setVisibleNow(LabelWarten, shown); }
 
 void TCheckAuditAction::disableFiveButtons()
 {
@@ -241,6 +228,8 @@ void TCheckAuditAction::fatalExit(const char* message)
 void TCheckAuditAction::FormShow()
 {
     CheckRowCount = 0;
+    AnlagenTMP1.clearAll();
+    AnlagenTMP2.clearAll();
     Pellmor->Datumformat();
     setWindowTitle("Count of Meter Reading => " + Pellmor->CheckTypeText);
 
@@ -250,10 +239,10 @@ void TCheckAuditAction::FormShow()
     ButtonCross->setVisible(true);
     setEnabledNow(ButtonCross, false);
     setEnabledNow(ButtonDown, false);
-    setCaption(Label12, "");
+    setCaptionNow(Label12, "");
     showWaitLabel(false);
-    setCaption(Label3, "./.");
-    setCaption(Label5, "./.");
+    setCaptionNow(Label3, "./.");
+    setCaptionNow(Label5, "./.");
 
     DBGrid1->setColumnWidths({70, 180});
     DBGrid2->setColumnWidths({70});
@@ -294,10 +283,10 @@ void TCheckAuditAction::ListBox2Click()
     setEnabledNow(ButtonCheck, false);
     ignoringErrors([] { DbAccess->ADODataSetDyn1.close(); });
     ignoringErrors([] { DbAccess->ADODataSetDyn2.close(); });
-    setCaption(Label12, "");
+    setCaptionNow(Label12, "");
     const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
     if (!selected.isEmpty())
-        setCaption(Label12, selected.first()->text());
+        setCaptionNow(Label12, selected.first()->text());
     if (tableSelected())
         setEnabledNow(ButtonCheck, true);
 }
@@ -306,7 +295,7 @@ void TCheckAuditAction::ButtonOKClick()
 {
     disableFiveButtons();
     for (QLabel* label : {Label3, Label5, Label8, Label9})
-        setCaption(label, "./.");
+        setCaptionNow(label, "./.");
     done(QDialog::Accepted);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/Form.h"
+#include "check/TextSlots.h"
+#include "export/XlsxSpreadsheet.h"
 
 #include <QAction>
 #include <QFrame>
@@ -57,9 +59,22 @@ public:
 
     // The record count of the last check query, not capped.
     int CheckRowCount = 0;
+    // The installations of the last check run, written into TMP1.
+    pellmor::check::TextSlots AnlagenTMP1{kInstallationSlots};
+    // The cross tab's staging list of installations for TMP2.
+    pellmor::check::TextSlots AnlagenTMP2{kInstallationSlots};
+
+    static constexpr int kInstallationSlots = 1'000'001;
+    static constexpr int kInstallationCutOff = 1'000'000;
 
     void FormShow() override;
     void ButtonOKClick();
+    void ButtonCheckClick();
+    void ButtonDownClick();
+    // Copies the rows of the grid's dataset into a new workbook of the
+    // spreadsheet application. Does nothing when the grid shows no open
+    // dataset; throws when the export fails.
+    void DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColumn, int FirstRow);
     void ListBox2Click();
     void Action1Execute();
     void DBEditANLAGEChange();
@@ -68,12 +83,14 @@ private:
     void buildControls();
     void connectHandlers();
     [[noreturn]] void fatalExit(const char* message);
-    void setEnabledNow(QPushButton* button, bool enabled);
     void showWaitLabel(bool shown);
     void disableFiveButtons();
     bool tableSelected() const;
 
+    void reportUnwrittenRows(const char* table, int failed, int total, const std::string& reason);
+
     pellmor::data::FieldLink* anlageLink_;
+    pellmor::exporting::XlsxConnector spreadsheet_;
     pellmor::data::FieldLink* anlageDetailsLink_;
 };
 

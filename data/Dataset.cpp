@@ -85,7 +85,8 @@ void Dataset::open()
     if (!result)
         throw NoRowSetError(commandText_);
     snapshot_ = std::move(result);
-    cursor_ = 0;
+    cursor_ = snapshot_->rowCount() > 0 ? 0 : -1;
+    atEnd_ = snapshot_->rowCount() == 0;
     appending_ = false;
     emit activeChanged(true);
     emit currentRowChanged(currentRow());
@@ -98,7 +99,8 @@ void Dataset::close()
     snapshot_.reset();
     inserter_.reset();
     appending_ = false;
-    cursor_ = 0;
+    cursor_ = -1;
+    atEnd_ = true;
     emit activeChanged(false);
     emit currentRowChanged(-1);
 }
@@ -135,28 +137,31 @@ void Dataset::setCursor(int row)
 void Dataset::first()
 {
     requireOpen();
-    setCursor(0);
+    atEnd_ = snapshot_->rowCount() == 0;
+    setCursor(atEnd_ ? -1 : 0);
 }
 
 void Dataset::next()
 {
     requireOpen();
-    if (eof())
-        throw DbError(ErrorKind::Other, 0, "The dataset stands past its last row.", commandText_);
-    setCursor(cursor_ + 1);
+    if (cursor_ + 1 < snapshot_->rowCount())
+        setCursor(cursor_ + 1);
+    else
+        atEnd_ = true;
 }
 
-bool Dataset::eof() const { return !isActive() || cursor_ >= snapshot_->rowCount(); }
+bool Dataset::eof() const { return !isActive() || atEnd_; }
 
 void Dataset::moveTo(int row)
 {
     requireOpen();
     if (row < 0 || row >= snapshot_->rowCount())
         throw DbError(ErrorKind::Other, 0, "There is no row " + std::to_string(row + 1) + ".", commandText_);
+    atEnd_ = false;
     setCursor(row);
 }
 
-int Dataset::currentRow() const { return eof() ? -1 : cursor_; }
+int Dataset::currentRow() const { return isActive() ? cursor_ : -1; }
 
 std::string Dataset::fieldText(std::string_view name) const
 {
@@ -166,8 +171,8 @@ std::string Dataset::fieldText(std::string_view name) const
         throw DbError(ErrorKind::Other, 0, "The result has no field " + std::string(name) + ".", commandText_);
     if (appending_)
         return pending_[column];
-    if (eof())
-        throw DbError(ErrorKind::Other, 0, "The dataset stands past its last row.", commandText_);
+    if (cursor_ < 0)
+        throw DbError(ErrorKind::Other, 0, "The dataset has no rows.", commandText_);
     return snapshot_->text(cursor_, column);
 }
 
@@ -224,6 +229,7 @@ void Dataset::post()
     snapshot_->endRow();
     const int row = snapshot_->rowCount() - 1;
     emit rowsAppended(row, row);
+    atEnd_ = false;
     setCursor(row);
 }
 

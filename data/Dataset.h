@@ -31,7 +31,8 @@ public:
     bool filtered() const { return filtered_; }
 
     // Runs the command text and keeps its whole result; the cursor stands on
-    // the first row. A statement without a row set is carried out and then
+    // the first row. Past the last row the dataset is at its end but the last
+    // row stays the current one, as bound controls show it. A statement without a row set is carried out and then
     // reported as NoRowSetError, the dataset staying closed. Throws DbError.
     void open();
     // Harmless when closed.
@@ -42,17 +43,17 @@ public:
     // The exact number of rows. Throws DbError when closed.
     int recordCount() const;
     void first();
-    // Throws DbError when closed or already past the last row.
+    // Moves to the next row; from the last row to the end. Throws DbError when closed.
     void next();
-    // Past the last row (or no row at all). True while closed.
+    // Moved past the last row, or no row at all. True while closed.
     bool eof() const;
     // Moves the cursor to a row of the snapshot (a click in a grid).
     void moveTo(int row);
-    // The row the cursor stands on, or -1 when closed, empty or past the end.
+    // The current row, or -1 when closed or empty.
     int currentRow() const;
 
     // The text form of a field of the current row. Throws DbError when closed,
-    // past the end, or when the result has no such column.
+    // empty, or when the result has no such column.
     std::string fieldText(std::string_view name) const;
     std::vector<std::string> fieldNames() const;
     const Snapshot* snapshot() const { return snapshot_.get(); }
@@ -82,6 +83,7 @@ private:
     bool filtered_ = false;
     std::unique_ptr<Snapshot> snapshot_;
     int cursor_ = 0;
+    bool atEnd_ = false;
     bool appending_ = false;
     std::vector<std::string> pending_;
     std::string insertTable_;

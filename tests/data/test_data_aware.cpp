@@ -92,10 +92,10 @@ private slots:
         readings.next(); // same installation: no change
         readings.next();
         readings.next();
-        readings.next(); // past the end: empty
+        readings.next(); // past the end: the last row stays shown
         readings.first();
         readings.close();
-        const QStringList seen{"4000000001", "4000000002", "4000000003", "", "4000000001", ""};
+        const QStringList seen{"4000000001", "4000000002", "4000000003", "4000000001", ""};
         QStringList got;
         for (const auto& args : changes)
             got << args.at(0).toString();

@@ -51,15 +51,25 @@ private slots:
         QCOMPARE(set.currentRow(), 0);
         const std::vector<std::string> numbers{"100000000001", "100000000002", "100000000003", "100000000004"};
         QCOMPARE(column(set, "ablbelnr"), numbers); // field names ignore case
+        // Past the end the last row stays current, as bound controls show it.
         QVERIFY(set.eof());
-        QCOMPARE(set.currentRow(), -1);
-        QVERIFY_THROWS_EXCEPTION(DbError, set.next());
-        QVERIFY_THROWS_EXCEPTION(DbError, set.fieldText("ANLAGE"));
+        QCOMPARE(set.currentRow(), 3);
+        QCOMPARE(set.fieldText("ABLBELNR"), std::string("100000000004"));
+        set.next(); // harmless at the end
+        QVERIFY(set.eof());
         set.first();
+        QVERIFY(!set.eof());
         QVERIFY_THROWS_EXCEPTION(DbError, set.fieldText("NO_SUCH_FIELD"));
         set.close();
         QVERIFY(set.eof());
+        QCOMPARE(set.currentRow(), -1);
         set.close(); // harmless when closed
+
+        Dataset empty(connection, "empty", "SELECT ANLAGE FROM eableablg1 WHERE 0");
+        empty.open();
+        QVERIFY(empty.eof());
+        QCOMPARE(empty.currentRow(), -1);
+        QVERIFY_THROWS_EXCEPTION(DbError, empty.fieldText("ANLAGE"));
     }
 
     void givesTheTextFormOfEveryType_data()

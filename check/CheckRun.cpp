@@ -1,0 +1,86 @@
+// The check run of the check dialog: which installations of the selected table
+// have readings of the configured type, copied into AnlagenTMP1 and the
+// scratch table TMP1.
+#include "check/CheckAuditAction.h"
+
+#include "app/Desktop.h"
+#include "app/HandlerGuard.h"
+#include "app/Pellmor.h"
+#include "app/TimeStamp.h"
+#include "check/CheckQueries.h"
+#include "check/FieldWalk.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+#include "data/ScratchTable.h"
+
+using pellmor::ui::desktop;
+using pellmor::ui::ignoringErrors;
+using pellmor::ui::setCaptionNow;
+using pellmor::ui::setEnabledNow;
+
+void TCheckAuditAction::ButtonCheckClick()
+{
+    QString pending;
+    CheckRowCount = 0;
+    disableFiveButtons();
+    showWaitLabel(true);
+    setCaptionNow(Label3, pellmor::ui::timeStampNow());
+    for (QLabel* label : {Label5, Label8, Label9})
+        setCaptionNow(label, "");
+
+    auto& result = DbAccess->ADODataSetDyn1;
+    ignoringErrors([&] { result.close(); });
+    ignoringErrors([&] {
+        result.setCommandText(pellmor::check::checkQuery(Label12->text().toStdString(),
+                                                         Pellmor->CheckTypeCode.toStdString()));
+    });
+    ignoringErrors([] { DbAccess->ADODataSetDyn2.close(); });
+    ignoringErrors([&] {
+        result.setFiltered(false);
+        result.open();
+    });
+    ignoringErrors([&] { CheckRowCount = result.recordCount(); });
+
+    pellmor::ui::repaintNow(DBGrid2);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDown, false);
+    setEnabledNow(ButtonDetails, false);
+    setEnabledNow(ButtonCross, false);
+    showWaitLabel(false);
+
+    int count = CheckRowCount;
+    if (count > kInstallationCutOff) {
+        count = kInstallationCutOff;
+        pending = "Attention: More than 1 Mio. Datasets! Cut off beyond that.";
+    }
+    AnlagenTMP1.clear(1, kInstallationCutOff);
+    AnlagenTMP2.clear(1, kInstallationCutOff);
+
+    // The copy moves the cursor of the shown result; the hidden edit follows,
+    // and its change handler sets the row buttons from the row it ends on.
+    const pellmor::check::FieldWalk walk = pellmor::check::walkFieldIntoSlots(result, "ANLAGE", AnlagenTMP1, count);
+    if (walk.changedOnTheWay && !walk.endsOnOtherText)
+        DBEditANLAGEChange();
+
+    const pellmor::data::ScratchWrite written = pellmor::data::rewriteScratchTable(
+        DbAccess->ADODataSetP1, "TMP1", count, [this](int i) -> const std::string& { return AnlagenTMP1.at(i); });
+
+    setCaptionNow(Label5, pellmor::ui::timeStampNow());
+    Pellmor->PlaySound();
+    if (written.rowsFailed > 0)
+        reportUnwrittenRows("TMP1", written.rowsFailed, count, written.firstFailure);
+    if (!pending.isEmpty()) {
+        desktop().noticeBox(pending);
+        pending.clear();
+    }
+}
+
+void TCheckAuditAction::reportUnwrittenRows(const char* table, int failed, int total, const std::string& reason)
+{
+    desktop().errorBox(QString("%1 of %2 installations could not be written to %3.\n%4")
+                           .arg(failed)
+                           .arg(total)
+                           .arg(table)
+                           .arg(QString::fromStdString(reason)));
+}

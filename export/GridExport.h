@@ -1,0 +1,22 @@
+// Copies the rows of a dataset into a new workbook of the spreadsheet
+// application: a bold header of the field names from FirstRow on, one row per
+// record with every value as text (leading zeros stay), the written columns
+// fitted. The application is released, never quit, whether the export
+// succeeded or not; a failure then reaches the caller.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pellmor::data {
+class Dataset;
+}
+
+namespace pellmor::exporting {
+
+class SpreadsheetConnector;
+
+void exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
+                   int firstRow, SpreadsheetConnector& connector, const std::string& locale);
+
+} // namespace pellmor::exporting

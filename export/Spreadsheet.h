@@ -1,0 +1,47 @@
+// The spreadsheet application as the grid export drives it: attach to it or
+// start it, show it, hand it to the user, add a workbook, write single cells of
+// the active sheet, make cells bold, fit columns, and let go of it without
+// quitting. Every failure is a SpreadsheetError.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace pellmor::exporting {
+
+class SpreadsheetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+    // Range(address, address).Value := text, on the active sheet.
+    virtual void setCellText(const std::string& address, const std::string& text) = 0;
+    // Range(address, address).Font.Bold := true.
+    virtual void setCellBold(const std::string& address) = 0;
+    // ActiveSheet.Columns("A:K").EntireColumn.AutoFit.
+    virtual void autoFitColumns(const std::string& columns) = 0;
+};
+
+class SpreadsheetApplication {
+public:
+    virtual ~SpreadsheetApplication() = default;
+    virtual void setVisible(bool visible) = 0;
+    virtual void setUserControl(bool userControl) = 0;
+    // Workbooks.Add with the user's locale: a new, empty workbook, active.
+    virtual Workbook& addWorkbook(const std::string& locale) = 0;
+    // Lets go of the application without quitting it; the user keeps the workbook.
+    virtual void release() = 0;
+};
+
+// Attaches to the spreadsheet application or starts it.
+class SpreadsheetConnector {
+public:
+    virtual ~SpreadsheetConnector() = default;
+    virtual std::unique_ptr<SpreadsheetApplication> attachOrStart() = 0;
+};
+
+} // namespace pellmor::exporting
