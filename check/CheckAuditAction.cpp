@@ -195,6 +195,7 @@ void TCheckAuditAction::connectHandlers()
     connect(ButtonCheck, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCheckClick(); }); });
     connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
+    connect(DBGrid2, &pellmor::data::DBGrid::cellClicked, this, [this] { guarded([this] { DBGrid2CellClick(); }); });
     connect(Action1, &QAction::triggered, this, [this] { guarded([this] { Action1Execute(); }); });
     connect(anlageLink_, &pellmor::data::FieldLink::changed, this, [this](const QString& text) {
         DBEditANLAGE->setText(text);
@@ -320,6 +321,17 @@ void TCheckAuditAction::DBEditANLAGEChange()
     setEnabledNow(ButtonDown, false);
     if (!DBEditANLAGE->text().isEmpty()) {
         setEnabledNow(ButtonDetails, true);
+        setEnabledNow(ButtonCross, true);
+    }
+}
+
+void TCheckAuditAction::DBGrid2CellClick()
+{
+    setEnabledNow(ButtonDetails, false);
+    setEnabledNow(ButtonCross, false);
+    setEnabledNow(ButtonDown, false);
+    if (!DBEditANLAGE->text().isEmpty()) {
+        setEnabledNow(ButtonDetails, CheckRowCount > 0);
         setEnabledNow(ButtonCross, true);
     }
 }

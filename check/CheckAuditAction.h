@@ -78,6 +78,7 @@ public:
     void ListBox2Click();
     void Action1Execute();
     void DBEditANLAGEChange();
+    void DBGrid2CellClick();
 
 private:
     void buildControls();

@@ -1,0 +1,225 @@
+// The grid export: a real .xlsx workbook, handed to a stand-in spreadsheet
+// application that keeps a copy, read back with openpyxl.
+#include "app/Desktop.h"
+#include "check/CheckAuditAction.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+#include "export/ColumnNames.h"
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+using pellmor::test::ProgramFixture;
+
+namespace {
+
+// A spreadsheet application that only keeps a copy of the workbook it is handed.
+void installCopyingSpreadsheet(const pellmor::test::TempDir& dir)
+{
+    const auto script = dir.write("calc.sh", "#!/bin/sh\ncp \"$1\" \"" + dir.file("opened.xlsx").string() + "\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    qputenv("PELLMOR_SPREADSHEET", QByteArray::fromStdString(script.string()));
+}
+
+QJsonObject readWorkbook(const std::filesystem::path& file)
+{
+    QProcess reader;
+    reader.start("/usr/bin/python3", {PELLMOR_READ_XLSX, QString::fromStdString(file.string())});
+    reader.waitForFinished(30000);
+    if (reader.exitCode() != 0)
+        qWarning() << reader.readAllStandardError();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// The stand-in application runs detached: wait for its copy.
+bool waitForFile(const std::filesystem::path& file)
+{
+    for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
+        QTest::qWait(25);
+    QTest::qWait(50);
+    return std::filesystem::exists(file);
+}
+
+QString buttons(const TCheckAuditAction& d)
+{
+    QString state;
+    state += d.ButtonOK->isEnabled() ? 'O' : '-';
+    state += d.ButtonCheck->isEnabled() ? 'K' : '-';
+    state += d.ButtonDetails->isEnabled() ? 'D' : '-';
+    state += d.ButtonCross->isEnabled() ? 'C' : '-';
+    state += d.ButtonDown->isEnabled() ? 'G' : '-';
+    return state;
+}
+
+} // namespace
+
+class GridExportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+    TCheckAuditAction& dialog() { return *program->check; }
+
+    // Opens the details dataset on a query and exports DBGrid3 (or the grid given).
+    QJsonObject exportQuery(const std::string& sql, pellmor::data::DBGrid* grid = nullptr)
+    {
+        auto& details = DbAccess->ADODataSetDyn2;
+        details.close();
+        details.setCommandText(sql);
+        details.open();
+        try {
+            dialog().DBGridToExcel(grid ? grid : dialog().DBGrid3, 1, 1);
+        } catch (const std::exception& e) {
+            qWarning() << "export failed:" << e.what();
+            throw;
+        }
+        const auto copy = program->dir.file("opened.xlsx");
+        if (!waitForFile(copy))
+            return {};
+        QJsonObject book = readWorkbook(copy);
+        std::filesystem::remove(copy);
+        return book;
+    }
+
+    static QJsonObject cell(const QJsonObject& book, const char* address)
+    {
+        return book["cells"].toObject()[address].toObject();
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<ProgramFixture>(pellmor::test::miniatureSchemaSql());
+        QVERIFY(program->start());
+        dialog().FormShow();
+        installCopyingSpreadsheet(program->dir);
+    }
+
+    void cleanup()
+    {
+        program.reset();
+        qunsetenv("PELLMOR_SPREADSHEET");
+    }
+
+    void columnNames()
+    {
+        const auto names = pellmor::exporting::BuildColumnNames();
+        QCOMPARE(names.size(), std::size_t(256));
+        const std::vector<std::pair<int, std::string>> expected{
+            {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {234, "HZ"}, {235, "IA"}, {256, "IV"}};
+        for (const auto& [position, name] : expected)
+            QCOMPARE(names[position - 1], name);
+        const auto all = pellmor::exporting::BuildColumnNames(pellmor::exporting::kLastColumn);
+        QCOMPARE(all[256], std::string("IW"));
+        QCOMPARE(all[702], std::string("AAA"));
+        QCOMPARE(all.back(), std::string("XFD"));
+    }
+
+    void writesHeaderInBoldAndEveryValueAsText()
+    {
+        pellmor::data::DBGrid grid("every column"); // a grid that shows every column of its result
+        grid.setDataSource(&DbAccess->DataSourceDyn2);
+        const QJsonObject book = exportQuery("SELECT ANLAGE, '0042' AS CODE, V_ZWSTAND, ADAT, NULL AS NOVALUE, "
+                                             "'=1+1' AS FORMULA FROM eableablg1 WHERE ABLBELNR IN ('100000000001', "
+                                             "'100000000004') ORDER BY ABLBELNR",
+                                             &grid);
+        QVERIFY(!book.isEmpty());
+        QCOMPARE(cell(book, "A1")["value"].toString(), QString("ANLAGE"));
+        QCOMPARE(cell(book, "F1")["value"].toString(), QString("FORMULA"));
+        QVERIFY(cell(book, "A1")["bold"].toBool());
+        QVERIFY(!cell(book, "A2")["bold"].toBool());
+        for (const char* address : {"A2", "B2", "C2", "D2", "F2"})
+            QCOMPARE(cell(book, address)["type"].toString(), QString("s"));
+        QCOMPARE(cell(book, "B2")["value"].toString(), QString("0042"));
+        QCOMPARE(cell(book, "C2")["value"].toString(), QString("1234.5"));
+        QCOMPARE(cell(book, "D2")["value"].toString(), QString("15.01.2024"));
+        QCOMPARE(cell(book, "C3")["value"].toString(), QString("17.125"));
+        QVERIFY(!book["cells"].toObject().contains("E2")); // null: an empty cell
+        QCOMPARE(cell(book, "F2")["value"].toString(), QString("=1+1"));
+        QCOMPARE(book["rows"].toInt(), 3);
+    }
+
+    void theFieldsOfTheGridInItsOrder()
+    {
+        // DBGrid3's fixed fields ANLAGE, SPARTE, ABLBELNR, ABLESTYP, ISTABLART, TEXT40 over the details join.
+        const QJsonObject book = exportQuery(
+            "SELECT eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, "
+            "eableablg1.ISTABLART, te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON eableablg1.ABLESTYP = te614.ABLESART "
+            "WHERE eableablg1.ANLAGE='4000000001' ORDER BY ABLBELNR");
+        QCOMPARE(book["rows"].toInt(), 3);
+        QStringList header;
+        for (const char* a : {"A1", "B1", "C1", "D1", "E1", "F1"})
+            header << cell(book, a)["value"].toString();
+        QCOMPARE(header, QStringList({"ANLAGE", "SPARTE", "ABLBELNR", "ABLESTYP", "ISTABLART", "TEXT40"}));
+        QCOMPARE(cell(book, "C2")["value"].toString(), QString("100000000001"));
+        QCOMPARE(cell(book, "F3")["value"].toString(), QString("Zwischenablesung"));
+        const QJsonObject widths = book["widths"].toObject();
+        QCOMPARE(widths.keys(), QStringList({"A", "B", "C", "D", "E", "F"}));
+        QVERIFY(widths["F"].toDouble() > widths["B"].toDouble()); // fitted to "Zwischenablesung"
+        // The export leaves the dataset at its end, on its last record.
+        QVERIFY(DbAccess->ADODataSetDyn2.eof());
+        QCOMPARE(dialog().DBGrid3->currentIndex().row(), 1);
+    }
+
+    void wideResultsReachColumnsAAAndIV()
+    {
+        pellmor::data::DBGrid wide("wide");
+        wide.setDataSource(&DbAccess->DataSourceDyn2);
+        std::string sql = "SELECT ";
+        for (int i = 1; i <= 257; ++i)
+            sql += (i > 1 ? ", '0" : "'0") + std::to_string(i) + "' AS F" + std::to_string(i);
+        const QJsonObject book = exportQuery(sql, &wide);
+        QCOMPARE(cell(book, "AA1")["value"].toString(), QString("F27"));
+        QCOMPARE(cell(book, "AA2")["value"].toString(), QString("027"));
+        QCOMPARE(cell(book, "IV1")["value"].toString(), QString("F256"));
+        QCOMPARE(cell(book, "IW2")["value"].toString(), QString("0257"));
+    }
+
+    void anEmptyResultGivesTheHeaderAlone()
+    {
+        const QJsonObject book = exportQuery("SELECT ANLAGE, SPARTE, ABLBELNR, ABLESTYP, ISTABLART, ABLESART AS TEXT40 FROM eableablg1 WHERE 0");
+        QCOMPARE(book["rows"].toInt(), 1);
+        QCOMPARE(book["cells"].toObject().keys(), QStringList({"A1", "B1", "C1", "D1", "E1", "F1"}));
+        QVERIFY(cell(book, "F1")["bold"].toBool());
+        QVERIFY(book["widths"].toObject().contains("F"));
+    }
+
+    void aClosedDatasetStartsNoApplication()
+    {
+        DbAccess->ADODataSetDyn2.close();
+        dialog().DBGridToExcel(dialog().DBGrid3, 1, 1);
+        dialog().DBGridToExcel(nullptr, 1, 1);
+        QTest::qWait(300);
+        QVERIFY(!std::filesystem::exists(program->dir.file("opened.xlsx")));
+    }
+
+    void withoutSpreadsheetApplicationTheButtonReports()
+    {
+        qputenv("PELLMOR_SPREADSHEET", "/nonexistent/calc");
+        auto& details = DbAccess->ADODataSetDyn2;
+        details.setCommandText("SELECT ANLAGE FROM eableablg1");
+        details.open();
+        dialog().ButtonDownClick();
+        QCOMPARE(program->desktop.journal, QStringList({"error:Download to Excel not possible !\n\r"}));
+        QCOMPARE(buttons(dialog()), QString("O-DC-"));
+        QVERIFY(dialog().LabelWarten->isHidden());
+    }
+
+    void theButtonExportsTheDetails()
+    {
+        auto& details = DbAccess->ADODataSetDyn2;
+        details.setCommandText("SELECT ANLAGE, SPARTE, ABLBELNR, ABLESTYP, ISTABLART, ABLESART AS TEXT40 FROM eableablg1");
+        details.open();
+        dialog().ButtonDownClick();
+        QVERIFY(waitForFile(program->dir.file("opened.xlsx")));
+        QVERIFY(program->desktop.journal.isEmpty());
+        QCOMPARE(buttons(dialog()), QString("O-DC-"));
+    }
+};
+
+QTEST_MAIN(GridExportTest)
+#include "test_grid_export.moc"
