@@ -3,6 +3,7 @@
 // message loop, whose first act runs the main window's show handler.
 #include "app/Pellmor.h"
 #include "check/CheckAuditAction.h"
+#include "crosstab/CrossTab.h"
 #include "data/DbAccess.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     new TDbAccess(&app);
     new TPellmor();
     new TCheckAuditAction();
+    new TCrossTab();
 
     QTimer::singleShot(0, Pellmor, [] { Pellmor->FormShow(); });
     return QApplication::exec();

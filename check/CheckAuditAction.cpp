@@ -195,6 +195,9 @@ void TCheckAuditAction::connectHandlers()
     connect(ButtonCheck, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCheckClick(); }); });
     connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
+    connect(ButtonDetails, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDetailsClick(); }); });
+    connect(ButtonCross, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCrossClick(); }); });
+    connect(DBGrid3, &pellmor::data::DBGrid::cellClicked, this, [this] { guarded([this] { DBGrid3CellClick(); }); });
     connect(DBGrid2, &pellmor::data::DBGrid::cellClicked, this, [this] { guarded([this] { DBGrid2CellClick(); }); });
     connect(Action1, &QAction::triggered, this, [this] { guarded([this] { Action1Execute(); }); });
     connect(anlageLink_, &pellmor::data::FieldLink::changed, this, [this](const QString& text) {

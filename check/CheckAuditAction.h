@@ -79,6 +79,9 @@ public:
     void Action1Execute();
     void DBEditANLAGEChange();
     void DBGrid2CellClick();
+    void ButtonDetailsClick();
+    void DBGrid3CellClick();
+    void ButtonCrossClick();
 
 private:
     void buildControls();

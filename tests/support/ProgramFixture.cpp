@@ -3,6 +3,7 @@
 #include "app/Pellmor.h"
 #include "app/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
+#include "crosstab/CrossTab.h"
 #include "data/DbAccess.h"
 #include "support/TestDatabase.h"
 
@@ -19,6 +20,7 @@ ProgramFixture::ProgramFixture(const std::string& schemaSql)
 
 ProgramFixture::~ProgramFixture()
 {
+    crossTab.reset();
     check.reset();
     pellmor.reset();
     dbAccess.reset();
@@ -43,6 +45,7 @@ bool ProgramFixture::start()
         return false;
     }
     check = std::make_unique<TCheckAuditAction>();
+    crossTab = std::make_unique<TCrossTab>();
     return true;
 }
 

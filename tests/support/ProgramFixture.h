@@ -12,6 +12,7 @@
 class TDbAccess;
 class TPellmor;
 class TCheckAuditAction;
+class TCrossTab;
 
 namespace pellmor::test {
 
@@ -36,6 +37,7 @@ public:
     std::unique_ptr<TDbAccess> dbAccess;
     std::unique_ptr<TPellmor> pellmor;
     std::unique_ptr<TCheckAuditAction> check;
+    std::unique_ptr<TCrossTab> crossTab;
     int exitCode = -1;
 };
 

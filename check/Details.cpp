@@ -1,0 +1,67 @@
+// The readings of one installation, and the way from the check dialog to the
+// cross tab: the details query, the clicks into the result grids, and the
+// cross-tab button.
+#include "check/CheckAuditAction.h"
+
+#include "app/Desktop.h"
+#include "app/HandlerGuard.h"
+#include "app/TimeStamp.h"
+#include "check/CheckQueries.h"
+#include "crosstab/CrossTab.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+
+using pellmor::ui::desktop;
+using pellmor::ui::ignoringErrors;
+using pellmor::ui::setCaptionNow;
+using pellmor::ui::setEnabledNow;
+
+void TCheckAuditAction::ButtonDetailsClick()
+{
+    setCaptionNow(Label8, pellmor::ui::timeStampNow());
+    setCaptionNow(Label9, "");
+    disableFiveButtons();
+    auto& details = DbAccess->ADODataSetDyn2;
+    ignoringErrors([&] { details.close(); });
+    pellmor::ui::repaintNow(DBGrid3);
+    showWaitLabel(true);
+    ignoringErrors([&] {
+        details.setCommandText(pellmor::check::detailsQuery(Label12->text().toStdString(),
+                                                            DBEditANLAGE->text().toStdString()));
+    });
+    ignoringErrors([&] {
+        details.setFiltered(false);
+        details.open();
+    });
+    // Opening ran the change handler, which may have turned Details and Cross on.
+    disableFiveButtons();
+    pellmor::ui::repaintNow(DBGrid3);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDetails, true);
+    setEnabledNow(ButtonCross, false);
+    setEnabledNow(ButtonDown, false);
+    showWaitLabel(false);
+    setCaptionNow(Label9, pellmor::ui::timeStampNow());
+}
+
+void TCheckAuditAction::DBGrid3CellClick()
+{
+    setEnabledNow(ButtonDown, false);
+    if (!DBEditANLAGE1->text().isEmpty())
+        setEnabledNow(ButtonDown, true);
+}
+
+void TCheckAuditAction::ButtonCrossClick()
+{
+    disableFiveButtons();
+    showWaitLabel(false);
+    if (CrossTab)
+        desktop().showModal(*CrossTab);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDetails, true);
+    setEnabledNow(ButtonCross, true);
+    setEnabledNow(ButtonDown, false);
+    showWaitLabel(false);
+}

@@ -1,0 +1,221 @@
+#include "crosstab/CrossTab.h"
+
+#include "app/Desktop.h"
+#include "app/HandlerGuard.h"
+#include "app/Pellmor.h"
+#include "app/ProgramDirectory.h"
+#include "check/CheckAuditAction.h"
+#include "check/FieldWalk.h"
+#include "crosstab/QueryTemplate.h"
+#include "crosstab/ReplacePlaceholders.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+#include "data/ScratchTable.h"
+
+#include <QStyle>
+
+TCrossTab* CrossTab = nullptr;
+
+using pellmor::ui::desktop;
+using pellmor::ui::guarded;
+using pellmor::ui::ignoringErrors;
+using pellmor::ui::setEnabledNow;
+
+namespace {
+constexpr int kCutOff = 1'000'000;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
+TCrossTab::TCrossTab(QWidget* parent)
+    : Form("CrossTab", QSize(439, 559), parent)
+{
+    CrossTab = this;
+    setWindowTitle("Cross Tab.");
+    buildControls();
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOKClick(); }); });
+    connect(ButtonShow, &QPushButton::clicked, this, [this] { guarded([this] { ButtonShowClick(); }); });
+    connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
+    connect(ButtonAll, &QPushButton::clicked, this, [this] { guarded([this] { ButtonAllClick(); }); });
+    connect(Action1, &QAction::triggered, this, [this] { guarded([this] { Action1Execute(); }); });
+}
+
+TCrossTab::~TCrossTab()
+{
+    if (CrossTab == this)
+        CrossTab = nullptr;
+}
+
+void TCrossTab::buildControls()
+{
+    ButtonShow = makeButton(this, "ButtonShow", "&Show", {15, 8, 75, 25});
+    LabelF1 = new QLabel("F1: Cross ISTABLART", this);
+    LabelF1->setObjectName("LabelF1");
+    LabelF1->setStyleSheet("color: #808080;");
+    LabelF1->adjustSize();
+    LabelF1->move(424 - LabelF1->width(), 14);
+
+    DBGridCross = new pellmor::data::DBGrid("DBGridCross", this);
+    DBGridCross->setAccessibleName("Cross tab result");
+    DBGridCross->setGeometry(15, 40, 409, 473);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::HLine);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setGeometry(0, 520, 439, 2);
+
+    LabelWarten = new QLabel("Please, wait a moment ...", this);
+    LabelWarten->setObjectName("LabelWarten");
+    LabelWarten->setStyleSheet("color: #ff0000;");
+    QFont bold = LabelWarten->font();
+    bold.setBold(true);
+    LabelWarten->setFont(bold);
+    LabelWarten->adjustSize();
+    LabelWarten->move(15, 534);
+    LabelWarten->hide();
+
+    ButtonDown = makeButton(this, "ButtonDown", "&Grid2Excel", {170, 528, 89, 25});
+    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ButtonAll = makeButton(this, "ButtonAll", "&Complete DS", {266, 528, 75, 25});
+    ButtonOK = makeButton(this, "ButtonOK", "&OK", {349, 528, 75, 25});
+    ButtonOK->setDefault(true);
+
+    Memo1 = new pellmor::ui::HiddenMemo("Memo1", this);
+
+    Action1 = new QAction("F1", this);
+    Action1->setObjectName("Action1");
+    Action1->setShortcut(Qt::Key_F1);
+    Action1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action1);
+
+    setTabOrder(ButtonShow, DBGridCross);
+    setTabOrder(DBGridCross, ButtonDown);
+    setTabOrder(ButtonDown, ButtonAll);
+    setTabOrder(ButtonAll, ButtonOK);
+}
+
+void TCrossTab::showWaitLabel(bool shown) { pellmor::ui::setVisibleNow(LabelWarten, shown); }
+
+void TCrossTab::FormShow()
+{
+    CrossRowCount = 0;
+    Memo1->clear();
+    CheckAuditAction->AnlagenTMP2.clear(1, kCutOff);
+    Memo1->clear();
+    Memo1->setText(pellmor::crosstab::loadQueryTemplate(pellmor::ui::programDirectory() / "konf1.txt"));
+    Memo1->setText(pellmor::crosstab::ReplacePlaceholders(Memo1->text(), Pellmor->CheckTypeText.toStdString(),
+                                                          CheckAuditAction->Label12->text().toStdString()));
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonAll, false);
+    setWindowTitle("Cross Tab. of " + CheckAuditAction->Label12->text());
+    showWaitLabel(false);
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonDown, false);
+    DBGridCross->setDataSource(&DbAccess->DataSourceObj2);
+    DbAccess->DataSourceObj2.setDataset(&DbAccess->ADODataSetObj2);
+    ignoringErrors([] { DbAccess->ADODataSetObj2.close(); });
+}
+
+void TCrossTab::ButtonShowClick()
+{
+    QString warning;
+    int count = 0;
+    for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
+        setEnabledNow(button, false);
+    showWaitLabel(true);
+
+    auto& result = DbAccess->ADODataSetObj2;
+    ignoringErrors([&] { result.close(); });
+    pellmor::ui::repaintNow(DBGridCross);
+    ignoringErrors([&] { result.setCommandText(Memo1->text()); });
+    ignoringErrors([&] {
+        result.setFiltered(false);
+        result.open();
+    });
+    ignoringErrors([&] { count = result.recordCount(); });
+
+    // As many of the first three columns as the result has.
+    for (int column = 0; column < 3 && column < DBGridCross->model()->columnCount(); ++column)
+        DBGridCross->setColumnWidth(column, 120);
+    pellmor::ui::repaintNow(DBGridCross);
+
+    CrossRowCount = count;
+    int toProcess = count;
+    if (count > kCutOff) {
+        toProcess = kCutOff;
+        warning = "Attention: More than 1 Mio. Datasets! Cut off beyond that.";
+    }
+    auto& staging = CheckAuditAction->AnlagenTMP2;
+    staging.clearAll();
+    pellmor::check::walkFieldIntoSlots(result, "ANLAGE", staging, toProcess);
+
+    auto& scratch = DbAccess->ADODataSetP3;
+    const pellmor::data::ScratchWrite written = pellmor::data::rewriteScratchTable(
+        scratch, "TMP2", toProcess, [&staging](int i) -> const std::string& { return staging.at(i); });
+    if (written.rowsFailed > 0) {
+        // One report for the whole run, not one box per row.
+        Pellmor->PlaySound();
+        count = 0;
+        if (!scratch.isActive())
+            desktop().noticeBox("TMP2 does not exist.");
+        else
+            desktop().errorBox(QString("%1 of %2 installations could not be written to TMP2.\n%3")
+                                   .arg(written.rowsFailed)
+                                   .arg(toProcess)
+                                   .arg(QString::fromStdString(written.firstFailure)));
+    }
+
+    showWaitLabel(false);
+    Pellmor->PlaySound();
+    if (count > 0)
+        desktop().noticeBox("Cross Tab. completed. " + warning);
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, count > 0);
+    setEnabledNow(ButtonAll, count > 0);
+}
+
+void TCrossTab::ButtonDownClick()
+{
+    for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
+        setEnabledNow(button, false);
+    showWaitLabel(true);
+    bool failed = false;
+    try {
+        CheckAuditAction->DBGridToExcel(DBGridCross, 1, 1);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) {
+        showWaitLabel(false);
+        desktop().errorBox("Download to Excel not possible !\n\r");
+    }
+    pellmor::ui::repaintNow(DBGridCross);
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, CrossRowCount > 0);
+    setEnabledNow(ButtonAll, true);
+    showWaitLabel(false);
+}
+
+void TCrossTab::ButtonOKClick()
+{
+    for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
+        setEnabledNow(button, false);
+    showWaitLabel(false);
+    ignoringErrors([] { DbAccess->ADODataSetObj2.close(); });
+    done(QDialog::Accepted);
+}
+
+// The download and the second cross tab open from here once they exist.
+void TCrossTab::ButtonAllClick() {}
+
+void TCrossTab::Action1Execute() {}

@@ -1,0 +1,15 @@
+// The expansion of a query template: each "@" becomes the display text of the
+// configured meter-reading type and each "#" the selected data table, inserted
+// as they are and never scanned again; the template's final line feed is
+// dropped. With the table eableablg1, "SELECT * FROM #" CR LF becomes
+// "SELECT * FROM eableablg1" CR.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellmor::crosstab {
+
+std::string ReplacePlaceholders(std::string_view text, std::string_view typeText, std::string_view table);
+
+} // namespace pellmor::crosstab
