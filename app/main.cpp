@@ -3,7 +3,9 @@
 // message loop, whose first act runs the main window's show handler.
 #include "app/Pellmor.h"
 #include "check/CheckAuditAction.h"
+#include "crosstab/Cross2.h"
 #include "crosstab/CrossTab.h"
+#include "export/RelData.h"
 #include "data/DbAccess.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@ int main(int argc, char* argv[])
     new TPellmor();
     new TCheckAuditAction();
     new TCrossTab();
+    new TFormRelData();
+    new TFormCross2();
 
     QTimer::singleShot(0, Pellmor, [] { Pellmor->FormShow(); });
     return QApplication::exec();

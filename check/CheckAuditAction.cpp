@@ -5,6 +5,7 @@
 #include "app/Pellmor.h"
 #include "check/DataTables.h"
 #include "config/StartupMessages.h"
+#include "crosstab/Cross2.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "data/FieldLink.h"
@@ -234,6 +235,7 @@ void TCheckAuditAction::FormShow()
     CheckRowCount = 0;
     AnlagenTMP1.clearAll();
     AnlagenTMP2.clearAll();
+    RelDataRows.clear();
     Pellmor->Datumformat();
     setWindowTitle("Count of Meter Reading => " + Pellmor->CheckTypeText);
 
@@ -307,8 +309,8 @@ void TCheckAuditAction::Action1Execute()
 {
     disableFiveButtons();
     showWaitLabel(true);
-    // The second related cross tab joins the program later; until then F1 only
-    // runs its frame.
+    if (tableSelected() && FormCross2)
+        ignoringErrors([] { desktop().showModal(*FormCross2); });
     setEnabledNow(ButtonOK, true);
     setEnabledNow(ButtonCheck, tableSelected());
     setEnabledNow(ButtonDetails, true);

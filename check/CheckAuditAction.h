@@ -5,6 +5,7 @@
 
 #include "app/Form.h"
 #include "check/TextSlots.h"
+#include "export/DownloadRows.h"
 #include "export/XlsxSpreadsheet.h"
 
 #include <QAction>
@@ -63,6 +64,9 @@ public:
     pellmor::check::TextSlots AnlagenTMP1{kInstallationSlots};
     // The cross tab's staging list of installations for TMP2.
     pellmor::check::TextSlots AnlagenTMP2{kInstallationSlots};
+
+    // The records of the last related-data download.
+    pellmor::exporting::DownloadRows RelDataRows;
 
     static constexpr int kInstallationSlots = 1'000'001;
     static constexpr int kInstallationCutOff = 1'000'000;

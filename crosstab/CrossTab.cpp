@@ -6,11 +6,13 @@
 #include "app/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "check/FieldWalk.h"
+#include "crosstab/Cross2.h"
 #include "crosstab/QueryTemplate.h"
 #include "crosstab/ReplacePlaceholders.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "data/ScratchTable.h"
+#include "export/RelData.h"
 
 #include <QStyle>
 
@@ -215,7 +217,34 @@ void TCrossTab::ButtonOKClick()
     done(QDialog::Accepted);
 }
 
-// The download and the second cross tab open from here once they exist.
-void TCrossTab::ButtonAllClick() {}
+void TCrossTab::openFollowUp(pellmor::ui::Form* dialog, bool repaintGrid)
+{
+    setEnabledNow(ButtonShow, false);
+    setEnabledNow(ButtonOK, false);
+    setEnabledNow(ButtonDown, false);
+    showWaitLabel(true);
+    setEnabledNow(ButtonAll, false);
+    try {
+        if (dialog)
+            desktop().showModal(*dialog);
+    } catch (const std::exception&) {
+        showWaitLabel(false);
+    }
+    if (repaintGrid)
+        pellmor::ui::repaintNow(DBGridCross);
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, CrossRowCount > 0);
+    showWaitLabel(false);
+    setEnabledNow(ButtonAll, true);
+}
 
-void TCrossTab::Action1Execute() {}
+void TCrossTab::ButtonAllClick() { openFollowUp(FormRelData, true); }
+
+void TCrossTab::Action1Execute()
+{
+    // F1 has no effect before a Show that returned rows.
+    if (CrossRowCount <= 0)
+        return;
+    openFollowUp(FormCross2, false);
+}

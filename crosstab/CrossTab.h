@@ -47,6 +47,8 @@ private:
     void buildControls();
     void setRunButtons(bool enabled);
     void showWaitLabel(bool shown);
+    // Opens the download or the second cross tab on top of this dialog.
+    void openFollowUp(pellmor::ui::Form* dialog, bool repaintGrid);
 };
 
 extern TCrossTab* CrossTab;

@@ -57,6 +57,8 @@ public:
     std::string fieldText(std::string_view name) const;
     std::vector<std::string> fieldNames() const;
     const Snapshot* snapshot() const { return snapshot_.get(); }
+    // The snapshot itself, which stays valid for its holder after the dataset closes.
+    std::shared_ptr<const Snapshot> sharedSnapshot() const { return snapshot_; }
 
     // Append, set and post insert one row into the table the command text reads
     // ("SELECT ANLAGE FROM TMP1"); the row is in the table at once and becomes
@@ -81,7 +83,7 @@ private:
     Connection& connection_;
     std::string commandText_;
     bool filtered_ = false;
-    std::unique_ptr<Snapshot> snapshot_;
+    std::shared_ptr<Snapshot> snapshot_;
     int cursor_ = 0;
     bool atEnd_ = false;
     bool appending_ = false;

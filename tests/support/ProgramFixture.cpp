@@ -3,8 +3,11 @@
 #include "app/Pellmor.h"
 #include "app/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
+#include "crosstab/Cross2.h"
 #include "crosstab/CrossTab.h"
+#include "export/RelData.h"
 #include "data/DbAccess.h"
+#include "export/Download.h"
 #include "support/TestDatabase.h"
 
 namespace pellmor::test {
@@ -16,15 +19,19 @@ ProgramFixture::ProgramFixture(const std::string& schemaSql)
         runSql(database, schemaSql);
     writeKonfIni(konfIni());
     ui::setProgramDirectory(dir.path());
+    exporting::setDownloadDirectory(dir.file("Downloads"));
 }
 
 ProgramFixture::~ProgramFixture()
 {
+    cross2.reset();
+    relData.reset();
     crossTab.reset();
     check.reset();
     pellmor.reset();
     dbAccess.reset();
     ui::setProgramDirectory({});
+    exporting::setDownloadDirectory({});
 }
 
 std::string ProgramFixture::konfIni(const std::string& extra) const
@@ -46,6 +53,8 @@ bool ProgramFixture::start()
     }
     check = std::make_unique<TCheckAuditAction>();
     crossTab = std::make_unique<TCrossTab>();
+    relData = std::make_unique<TFormRelData>();
+    cross2 = std::make_unique<TFormCross2>();
     return true;
 }
 

@@ -13,6 +13,8 @@ class TDbAccess;
 class TPellmor;
 class TCheckAuditAction;
 class TCrossTab;
+class TFormRelData;
+class TFormCross2;
 
 namespace pellmor::test {
 
@@ -38,6 +40,8 @@ public:
     std::unique_ptr<TPellmor> pellmor;
     std::unique_ptr<TCheckAuditAction> check;
     std::unique_ptr<TCrossTab> crossTab;
+    std::unique_ptr<TFormRelData> relData;
+    std::unique_ptr<TFormCross2> cross2;
     int exitCode = -1;
 };
 

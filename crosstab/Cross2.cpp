@@ -1,0 +1,168 @@
+#include "crosstab/Cross2.h"
+
+#include "app/Desktop.h"
+#include "app/HandlerGuard.h"
+#include "app/Pellmor.h"
+#include "app/ProgramDirectory.h"
+#include "check/CheckAuditAction.h"
+#include "crosstab/CrossTab.h"
+#include "crosstab/QueryTemplate.h"
+#include "crosstab/ReplacePlaceholders.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+
+#include <QStyle>
+
+TFormCross2* FormCross2 = nullptr;
+
+using pellmor::ui::desktop;
+using pellmor::ui::guarded;
+using pellmor::ui::ignoringErrors;
+using pellmor::ui::setEnabledNow;
+using pellmor::ui::setVisibleNow;
+
+namespace {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
+TFormCross2::TFormCross2(QWidget* parent)
+    : Form("FormCross2", QSize(918, 450), parent)
+{
+    FormCross2 = this;
+    setWindowTitle("Show 2. Rel. Cross Tab.");
+    buildControls();
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOKClick(); }); });
+    connect(ButtonShow, &QPushButton::clicked, this, [this] { guarded([this] { ButtonShowClick(); }); });
+    connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
+}
+
+TFormCross2::~TFormCross2()
+{
+    if (FormCross2 == this)
+        FormCross2 = nullptr;
+}
+
+void TFormCross2::buildControls()
+{
+    ButtonShow = makeButton(this, "ButtonShow", "&Show", {10, 8, 75, 25});
+    Memo1 = new pellmor::ui::HiddenMemo("Memo1", this);
+    DBGrid1 = new pellmor::data::DBGrid("DBGrid1", this);
+    DBGrid1->setAccessibleName("Second cross tab result");
+    DBGrid1->setGeometry(10, 40, 897, 345);
+    DBGrid1->setDataSource(&DbAccess->DataSource2Cross);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::HLine);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setGeometry(0, 400, 918, 2);
+
+    LabelWarten = new QLabel("Please, wait a moment ...", this);
+    LabelWarten->setObjectName("LabelWarten");
+    LabelWarten->setStyleSheet("color: #ff0000;");
+    QFont bold = LabelWarten->font();
+    bold.setBold(true);
+    LabelWarten->setFont(bold);
+    LabelWarten->adjustSize();
+    LabelWarten->move(10, 418);
+    LabelWarten->hide();
+
+    ButtonDown = makeButton(this, "ButtonDown", "&Grid2Excel", {414, 412, 89, 25});
+    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ButtonOK = makeButton(this, "ButtonOK", "&OK", {832, 412, 75, 25});
+    ButtonOK->setDefault(true);
+
+    setTabOrder(ButtonShow, DBGrid1);
+    setTabOrder(DBGrid1, ButtonDown);
+    setTabOrder(ButtonDown, ButtonOK);
+}
+
+void TFormCross2::FormShow()
+{
+    Cross2RowCount = 0;
+    Memo1->clear();
+    if (CrossTab)
+        setVisibleNow(CrossTab->LabelWarten, false);
+    setVisibleNow(CheckAuditAction->LabelWarten, false);
+    setVisibleNow(LabelWarten, false);
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, false);
+    setWindowTitle("Show 2. Rel. Cross Tab. of " + CheckAuditAction->Label12->text());
+    Memo1->clear();
+    Memo1->setText(pellmor::crosstab::loadQueryTemplate(pellmor::ui::programDirectory() / "konf2.txt"));
+    Memo1->setText(pellmor::crosstab::ReplacePlaceholders(Memo1->text(), Pellmor->CheckTypeText.toStdString(),
+                                                          CheckAuditAction->Label12->text().toStdString()));
+    ignoringErrors([] { DbAccess->ADODataSet2Cross.close(); });
+}
+
+void TFormCross2::ButtonShowClick()
+{
+    setEnabledNow(ButtonShow, false);
+    setEnabledNow(ButtonOK, false);
+    setEnabledNow(ButtonDown, false);
+    setVisibleNow(LabelWarten, true);
+
+    auto& result = DbAccess->ADODataSet2Cross;
+    ignoringErrors([&] { result.close(); });
+    ignoringErrors([&] { result.setCommandText(Memo1->text()); });
+    ignoringErrors([&] {
+        result.setFiltered(false);
+        result.open();
+    });
+    int count = 0;
+    ignoringErrors([&] { count = result.recordCount(); });
+    pellmor::ui::repaintNow(DBGrid1);
+    Cross2RowCount = count;
+
+    setVisibleNow(LabelWarten, false);
+    Pellmor->PlaySound();
+    if (Cross2RowCount > 0)
+        desktop().noticeBox("Cross Tab. completed. ");
+    if (Cross2RowCount == 0) {
+        desktop().noticeBox("TMP2 is empty. Start Cross Tab. to show reduced Analytics.");
+        ButtonOKClick(); // the dialog closes as soon as this handler ends
+    }
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, Cross2RowCount > 0);
+}
+
+void TFormCross2::ButtonDownClick()
+{
+    setEnabledNow(ButtonShow, false);
+    setEnabledNow(ButtonOK, false);
+    setEnabledNow(ButtonDown, false);
+    setVisibleNow(LabelWarten, true);
+    bool failed = false;
+    try {
+        CheckAuditAction->DBGridToExcel(DBGrid1, 1, 1);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) {
+        setVisibleNow(LabelWarten, false);
+        desktop().errorBox("Download to Excel not possible !\n\r");
+    }
+    pellmor::ui::repaintNow(DBGrid1);
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, Cross2RowCount > 0);
+    setVisibleNow(LabelWarten, false);
+}
+
+void TFormCross2::ButtonOKClick()
+{
+    setEnabledNow(ButtonOK, false);
+    setEnabledNow(ButtonShow, false);
+    setEnabledNow(ButtonDown, false);
+    setVisibleNow(LabelWarten, false);
+    done(QDialog::Accepted);
+}

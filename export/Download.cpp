@@ -1,0 +1,133 @@
+#include "export/Download.h"
+
+#include "export/DownloadRows.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace pellmor::exporting {
+
+std::string downloadQuery(const std::string& scopeTable, const std::string& table)
+{
+    const std::string& s = scopeTable;
+    const std::string& t = table;
+    return "SELECT " + s + ".ANLAGE, " + t + ".ABLBELNR, " + t + ".ADAT, " + t + ".V_ZWSTAND, " + t + ".MASSREAD, "
+           + t + ".ABLESART, " + t + ".ABLESTYP, " + t
+           + ".ISTABLART, te614.TEXT40, te436.TEXT40 AS TEXT40a FROM ((" + s + " LEFT JOIN " + t + " ON " + s
+           + ".ANLAGE=" + t + ".ANLAGE) LEFT JOIN " + "te614 ON " + t + ".ABLESTYP=te614.ABLESART) LEFT JOIN te436 ON "
+           + t + ".ISTABLART=te436.ISTABLART";
+}
+
+std::string downloadFileName(std::string_view table, std::string_view scopeTag)
+{
+    std::string part;
+    for (char c : table)
+        if (c != ' ')
+            part += c;
+    const auto low = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!part.empty() && low(part.front()))
+        part.erase(part.begin());
+    while (!part.empty() && low(part.back()))
+        part.pop_back();
+    return "eableablg_target_" + part + "_" + std::string(scopeTag) + ".csv";
+}
+
+std::string csvValue(std::string_view value)
+{
+    if (value.find_first_of(";\"\r\n") == std::string_view::npos)
+        return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+namespace {
+
+std::filesystem::path& overriddenDirectory()
+{
+    static std::filesystem::path directory;
+    return directory;
+}
+
+[[noreturn]] void fail(const std::filesystem::path& directory, const std::string& what, int error)
+{
+    throw DownloadError("The download file cannot be written to " + directory.string() + ": " + what + " ("
+                        + std::strerror(error) + ").");
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+} // namespace
+
+void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows)
+{
+    const std::filesystem::path directory = target.parent_path();
+    std::error_code created;
+    std::filesystem::create_directories(directory, created);
+    if (created)
+        fail(directory, "the directory cannot be created", created.value());
+
+    std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data()); // created readable and writable by the owner alone
+    if (fd < 0)
+        fail(directory, "no file can be created there", errno);
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "wb"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fail(directory, "the file cannot be opened", error);
+    }
+    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
+
+    std::string line = std::string(kDownloadHeader) + "\r\n";
+    bool ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    for (int record = 1; ok && record <= rows.count(); ++record) {
+        line.clear();
+        for (int column = 1; column <= DownloadRows::kColumns; ++column) {
+            line += csvValue(rows.at(record, column));
+            line += ';';
+        }
+        line += "\r\n";
+        ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    }
+    ok = ok && std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+    const int writeError = errno;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!ok || !closed) {
+        ::unlink(temporary.c_str());
+        fail(directory, "writing the file failed", ok ? errno : writeError);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail(directory, "the finished file cannot replace " + target.filename().string(), error);
+    }
+}
+
+std::filesystem::path downloadDirectory()
+{
+    if (!overriddenDirectory().empty())
+        return overriddenDirectory();
+    QString location = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (location.isEmpty())
+        location = QDir::homePath() + "/Downloads";
+    return std::filesystem::path(location.toStdString());
+}
+
+void setDownloadDirectory(std::filesystem::path directory) { overriddenDirectory() = std::move(directory); }
+
+} // namespace pellmor::exporting

@@ -1,0 +1,40 @@
+#include "export/DownloadRows.h"
+
+#include "data/Snapshot.h"
+
+#include <algorithm>
+
+namespace pellmor::exporting {
+
+const std::array<std::string_view, DownloadRows::kColumns>& DownloadRows::fieldNames()
+{
+    static const std::array<std::string_view, kColumns> names{
+        "ANLAGE", "ABLBELNR", "ADAT", "V_ZWSTAND", "MASSREAD", "ABLESART", "ABLESTYP", "ISTABLART", "TEXT40", "TEXT40a"};
+    return names;
+}
+
+void DownloadRows::fill(std::shared_ptr<const data::Snapshot> snapshot, int n)
+{
+    clear();
+    if (!snapshot)
+        return;
+    for (int k = 0; k < kColumns; ++k)
+        columns_[k] = snapshot->columnIndex(fieldNames()[k]);
+    count_ = std::clamp(std::min(n, snapshot->rowCount()), 0, kCapacity);
+    snapshot_ = std::move(snapshot);
+}
+
+void DownloadRows::clear()
+{
+    snapshot_.reset();
+    count_ = 0;
+}
+
+std::string DownloadRows::at(int record, int column) const
+{
+    if (record < 1 || record > count_ || column < 1 || column > kColumns || columns_[column - 1] < 0)
+        return {};
+    return snapshot_->text(record - 1, columns_[column - 1]);
+}
+
+} // namespace pellmor::exporting

@@ -1,0 +1,216 @@
+#include "export/RelData.h"
+
+#include "app/Desktop.h"
+#include "app/HandlerGuard.h"
+#include "app/Pellmor.h"
+#include "check/CheckAuditAction.h"
+#include "crosstab/CrossTab.h"
+#include "data/DBGrid.h"
+#include "data/DbAccess.h"
+#include "export/Download.h"
+#include "export/DownloadRows.h"
+
+#include <QStyle>
+
+TFormRelData* FormRelData = nullptr;
+
+using pellmor::exporting::DownloadRows;
+using pellmor::ui::desktop;
+using pellmor::ui::guarded;
+using pellmor::ui::ignoringErrors;
+using pellmor::ui::setEnabledNow;
+using pellmor::ui::setVisibleNow;
+
+TFormRelData::TFormRelData(QWidget* parent)
+    : Form("FormRelData", QSize(299, 119), parent)
+{
+    FormRelData = this;
+    setWindowTitle("Rel. Data");
+    buildControls();
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOKClick(); }); });
+    connect(ButtonShow, &QPushButton::clicked, this, [this] { guarded([this] { ButtonShowClick(); }); });
+    connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
+}
+
+TFormRelData::~TFormRelData()
+{
+    if (FormRelData == this)
+        FormRelData = nullptr;
+}
+
+void TFormRelData::buildControls()
+{
+    Label1 = new QLabel("Download of Target Table:", this);
+    Label1->setObjectName("Label1");
+    Label1->move(16, 8);
+    Label1->adjustSize();
+
+    ButtonShow = new QPushButton("&Download", this);
+    ButtonShow->setObjectName("ButtonShow");
+    ButtonShow->setGeometry(16, 32, 75, 25);
+    ButtonShow->setAutoDefault(false);
+
+    RG1 = new QGroupBox("Scope:", this);
+    RG1->setObjectName("RG1");
+    RG1->setGeometry(152, 8, 129, 57);
+    auto* group = new QButtonGroup(RG1);
+    const char* items[2] = {"... all data   (TMP1)", "... reduced (TMP2)"};
+    for (int i = 0; i < 2; ++i) {
+        RG1Items[i] = new QRadioButton(items[i], RG1);
+        RG1Items[i]->setObjectName(QString("RG1Item%1").arg(i));
+        RG1Items[i]->setGeometry(8, 16 + i * 18, 117, 17);
+        group->addButton(RG1Items[i], i);
+    }
+
+    ButtonDown = new QPushButton("&Grid2Excel", this);
+    ButtonDown->setObjectName("ButtonDown");
+    ButtonDown->setGeometry(192, 61, 89, 25);
+    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ButtonDown->setAutoDefault(false);
+    ButtonDown->hide();
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::HLine);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setGeometry(-73, 76, 993, 2);
+
+    ButtonOK = new QPushButton("&OK", this);
+    ButtonOK->setObjectName("ButtonOK");
+    ButtonOK->setGeometry(208, 85, 75, 25);
+    ButtonOK->setAutoDefault(false);
+
+    LabelWarten = new QLabel("Please, wait a moment ...", this);
+    LabelWarten->setObjectName("LabelWarten");
+    LabelWarten->setStyleSheet("color: #ff0000;");
+    QFont bold = LabelWarten->font();
+    bold.setBold(true);
+    LabelWarten->setFont(bold);
+    LabelWarten->move(8, 95);
+    LabelWarten->adjustSize();
+    LabelWarten->hide();
+
+    // Bound to no data source and outside the window: never seen.
+    DBGrid1 = new pellmor::data::DBGrid("DBGrid1", this);
+    DBGrid1->setGeometry(16, 176, 801, 57);
+    DBGrid1->setFixedColumns({"ANLAGE", "ABLBELNR", "ADAT", "V_ZWSTAND", "MASSREAD", "ABLESART", "ABLESTYP",
+                              "ISTABLART", "TEXT40", "TEXT40a"});
+    DBGrid1->hide();
+
+    setTabOrder(ButtonShow, RG1Items[0]);
+    setTabOrder(RG1Items[0], RG1Items[1]);
+    setTabOrder(RG1Items[1], ButtonOK);
+}
+
+int TFormRelData::itemIndex() const { return RG1Items[0]->isChecked() ? 0 : RG1Items[1]->isChecked() ? 1 : -1; }
+
+void TFormRelData::setItemIndex(int index) { RG1Items[index]->setChecked(true); }
+
+void TFormRelData::setButtons(bool enabled)
+{
+    setEnabledNow(ButtonOK, enabled);
+    setEnabledNow(ButtonDown, enabled);
+    setEnabledNow(ButtonShow, enabled);
+}
+
+void TFormRelData::FormShow()
+{
+    RelRowCount = 0;
+    ScopeTag = "red";
+    ScopeTable = "TMP2";
+    setItemIndex(1);
+    setWindowTitle("Rel. Data of " + CheckAuditAction->Label12->text());
+    CheckAuditAction->RelDataRows.clear();
+    setEnabledNow(ButtonShow, true);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonDown, false);
+    if (CrossTab)
+        setVisibleNow(CrossTab->LabelWarten, false);
+    setVisibleNow(LabelWarten, false);
+    ignoringErrors([] { DbAccess->ADODataSetP2.close(); });
+}
+
+void TFormRelData::ButtonShowClick()
+{
+    QString warning;
+    const std::string table = CheckAuditAction->Label12->text().toStdString();
+    if (itemIndex() == 1) {
+        ScopeTag = "red";
+        ScopeTable = "TMP2";
+    } else {
+        ScopeTag = "all";
+        ScopeTable = "TMP1";
+    }
+    const std::filesystem::path directory = pellmor::exporting::downloadDirectory();
+    const std::filesystem::path target =
+        directory / pellmor::exporting::downloadFileName(table, ScopeTag.toStdString());
+
+    setVisibleNow(LabelWarten, true);
+    setButtons(false);
+    if (CrossTab)
+        setVisibleNow(CrossTab->LabelWarten, false);
+
+    auto& download = DbAccess->ADODataSetP2;
+    ignoringErrors([&] { download.close(); });
+    ignoringErrors([&] { download.setCommandText(pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table)); });
+    ignoringErrors([&] {
+        download.setFiltered(false);
+        download.open();
+    });
+    RelRowCount = 0;
+    ignoringErrors([&] { RelRowCount = download.recordCount(); });
+    ignoringErrors([&] { download.first(); });
+
+    int n = RelRowCount;
+    if (n > DownloadRows::kCutOff) {
+        n = DownloadRows::kCutOff;
+        warning = "Attention: More than 2 Mio. Datasets! Cut off beyond that.";
+    }
+    DownloadRows& rows = CheckAuditAction->RelDataRows;
+    rows.fill(download.sharedSnapshot(), n);
+    ignoringErrors([&] { download.close(); });
+
+    QString failure;
+    if (n > 0) {
+        try {
+            pellmor::exporting::writeDownloadFile(target, rows);
+        } catch (const pellmor::exporting::DownloadError& e) {
+            failure = QString::fromStdString(e.what());
+        }
+    }
+    setVisibleNow(LabelWarten, false);
+    Pellmor->PlaySound();
+    if (!failure.isEmpty())
+        desktop().errorBox(failure);
+    else if (n > 0)
+        desktop().noticeBox("Download completed, have a look to " + QString::fromStdString(directory.string()) + "/ . "
+                            + warning);
+    setButtons(true);
+}
+
+void TFormRelData::ButtonOKClick()
+{
+    setEnabledNow(ButtonOK, false);
+    setEnabledNow(ButtonDown, false);
+    setEnabledNow(ButtonShow, false);
+    done(QDialog::Accepted);
+}
+
+void TFormRelData::ButtonDownClick()
+{
+    setButtons(false);
+    setVisibleNow(LabelWarten, true);
+    bool failed = false;
+    try {
+        CheckAuditAction->DBGridToExcel(DBGrid1, 1, 1);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) {
+        setVisibleNow(LabelWarten, false);
+        desktop().errorBox("Download to Excel not possible !\n\r");
+    }
+    pellmor::ui::repaintNow(DBGrid1);
+    setButtons(true);
+    setVisibleNow(LabelWarten, false);
+}
