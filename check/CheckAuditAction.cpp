@@ -108,7 +108,7 @@ void TCheckAuditAction::buildControls()
 
     Label14 = makeLabel(panel, "Label14", "Selected Table:", {336, 132});
     Label12 = makeLabel(panel, "Label12", "", {416, 132});
-    Label12->setAccessibleName("Selected table");
+    Label12->setAccessibleDescription("Selected table");
     colour(Label12, "color: #008000;");
     bold(Label12);
 
@@ -116,18 +116,18 @@ void TCheckAuditAction::buildControls()
     underline(Label10);
     Label2 = makeLabel(panel, "Label2", "Start:", {552, 40});
     Label3 = makeLabel(panel, "Label3", ":/.", {592, 40});
-    Label3->setAccessibleName("Start of check");
+    Label3->setAccessibleDescription("Start of check");
     Label4 = makeLabel(panel, "Label4", "Stop:", {552, 56});
     Label5 = makeLabel(panel, "Label5", "./.", {592, 56});
-    Label5->setAccessibleName("Stop of check");
+    Label5->setAccessibleDescription("Stop of check");
     Label11 = makeLabel(panel, "Label11", "Details Table:", {552, 80});
     underline(Label11);
     Label6 = makeLabel(panel, "Label6", "Start Details:", {552, 96});
     Label8 = makeLabel(panel, "Label8", ":/.", {616, 96});
-    Label8->setAccessibleName("Start of details");
+    Label8->setAccessibleDescription("Start of details");
     Label7 = makeLabel(panel, "Label7", "Stop Details:", {552, 112});
     Label9 = makeLabel(panel, "Label9", "./.", {616, 112});
-    Label9->setAccessibleName("Stop of details");
+    Label9->setAccessibleDescription("Stop of details");
 
     ButtonCheck = makeButton(panel, "ButtonCheck", "&Check", {8, 152, 75, 25});
     DBEditANLAGE = new QLineEdit(panel);

@@ -87,3 +87,55 @@ def activate(window_name):
     """Gives the window of that caption the keyboard focus (there is no window manager)."""
     subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % window_name.replace(".", "\\."),
                     "windowfocus", "--sync"], check=True, timeout=20)
+
+
+def click(accessible):
+    """A real mouse click in the middle of the control (a modal dialog opened by
+    the click would block an accessibility action until it closes)."""
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                    "click", "1"], check=True)
+
+
+def select_item(list_accessible, name):
+    for i in range(list_accessible.childCount):
+        if list_accessible.getChildAtIndex(i).name == name:
+            click(list_accessible.getChildAtIndex(i))
+            return
+    raise AssertionError("no item %r" % name)
+
+
+def wait_for(predicate, what, seconds=60):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        try:
+            if predicate():
+                return
+        except Exception:
+            pass
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def label_text(root, description):
+    """The caption of the label that the description names (a label's accessible
+    name is its caption, which changes)."""
+    match = pyatspi.findDescendant(root, lambda a: a is not None and a.description == description)
+    if match is None:
+        raise AssertionError("no label described as %r" % description)
+    return match.name
+
+
+def dismiss_notice(app, text_part, seconds=60):
+    """Waits for the plain message box that holds text_part and presses its OK."""
+    def box_with_text():
+        for i in range(app.childCount):
+            win = app.getChildAtIndex(i)
+            if win is None or not win.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            labels = pyatspi.findAllDescendants(win, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LABEL)
+            if any(text_part in (l.name or "") for l in labels):
+                return win
+        return None
+    wait_for(lambda: box_with_text() is not None, "a message box saying %r" % text_part, seconds)
+    click(find(box_with_text(), "OK", pyatspi.ROLE_PUSH_BUTTON))
