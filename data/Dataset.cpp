@@ -81,7 +81,7 @@ void Dataset::open()
 {
     if (isActive())
         return;
-    std::unique_ptr<Snapshot> result = connection_.engine().run(commandText_);
+    std::unique_ptr<Snapshot> result = connection_.engine().run(commandText_, rowLimit_);
     if (!result)
         throw NoRowSetError(commandText_);
     snapshot_ = std::move(result);
@@ -123,7 +123,7 @@ void Dataset::requireOpen() const
 int Dataset::recordCount() const
 {
     requireOpen();
-    return snapshot_->rowCount();
+    return snapshot_->totalRows();
 }
 
 void Dataset::setCursor(int row)

@@ -26,6 +26,9 @@ public:
     Connection& connection() const { return connection_; }
     void setCommandText(std::string text);
     const std::string& commandText() const { return commandText_; }
+    // Keeps at most this many rows of a result when opened (all when
+    // negative); the record count still counts every row.
+    void setRowLimit(int limit) { rowLimit_ = limit; }
     // The filter flag: set to false before every open; no filter is ever set.
     void setFiltered(bool filtered) { filtered_ = filtered; }
     bool filtered() const { return filtered_; }
@@ -40,7 +43,7 @@ public:
     void setActive(bool active);
     bool isActive() const { return snapshot_ != nullptr; }
 
-    // The exact number of rows. Throws DbError when closed.
+    // The exact number of rows of the result. Throws DbError when closed.
     int recordCount() const;
     void first();
     // Moves to the next row; from the last row to the end. Throws DbError when closed.
@@ -83,6 +86,7 @@ private:
     Connection& connection_;
     std::string commandText_;
     bool filtered_ = false;
+    int rowLimit_ = -1;
     std::shared_ptr<Snapshot> snapshot_;
     int cursor_ = 0;
     bool atEnd_ = false;

@@ -24,9 +24,10 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
-    // Runs one statement and fetches its whole result. A statement without a
-    // row set is carried out and gives a null pointer.
-    virtual std::unique_ptr<Snapshot> run(const std::string& sql) = 0;
+    // Runs one statement and fetches its whole result, keeping at most
+    // rowLimit rows (all when negative) and counting the rest. A statement
+    // without a row set is carried out and gives a null pointer.
+    virtual std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) = 0;
     // Names of the user tables and views, in the engine's order.
     virtual std::vector<std::string> tableNames() = 0;
     virtual std::unique_ptr<RowInserter> prepareInsert(const std::string& table,

@@ -102,16 +102,33 @@ std::string_view Snapshot::raw(int row, int column) const
 
 std::string Snapshot::text(int row, int column) const
 {
+    std::string out;
+    appendText(out, row, column);
+    return out;
+}
+
+void Snapshot::appendText(std::string& out, int row, int column) const
+{
+    const std::string_view value = raw(row, column);
     switch (type(row, column)) {
     case ValueType::Null:
-        return {};
+        return;
     case ValueType::Real:
-        return formatReal(raw(row, column));
+        if (value.find('.') != std::string_view::npos && decimalSeparator() != '.') {
+            out += formatReal(value);
+            return;
+        }
+        break;
     case ValueType::Text:
-        return columns_[column].isDate ? formatIsoDate(raw(row, column)) : std::string(raw(row, column));
+        if (columns_[column].isDate) {
+            appendIsoDate(out, value);
+            return;
+        }
+        break;
     default:
-        return std::string(raw(row, column));
+        break;
     }
+    out += value;
 }
 
 void Snapshot::addValue(ValueType type, std::string_view raw)

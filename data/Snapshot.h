@@ -30,6 +30,8 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
     int columnCount() const { return static_cast<int>(columns_.size()); }
     int rowCount() const { return rows_; }
+    // The rows of the result, also those beyond a limit on the rows kept.
+    int totalRows() const { return rows_ + skipped_; }
     // Index of the column with that name (compared without regard to case), or -1.
     int columnIndex(std::string_view name) const;
 
@@ -38,10 +40,14 @@ public:
     // The text form of a value (null as empty text, dates in the short date
     // format, reals with the locale's decimal separator).
     std::string text(int row, int column) const;
+    // The same text appended to out, for writers of many values.
+    void appendText(std::string& out, int row, int column) const;
 
     // Building: values of one row are added column by column, then the row ends.
     void addValue(ValueType type, std::string_view raw);
     void endRow();
+    // A row of the result that lies beyond the limit and is only counted.
+    void skipRow() { ++skipped_; }
     // Releases the spare room of the block being filled once all rows are in.
     void finish();
 
@@ -56,6 +62,7 @@ private:
     std::vector<Column> columns_;
     std::vector<std::unique_ptr<ColumnBlocks>> data_;
     int rows_ = 0;
+    int skipped_ = 0;
     int nextColumn_ = 0;
 };
 

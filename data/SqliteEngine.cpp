@@ -199,7 +199,7 @@ SqliteEngine::~SqliteEngine()
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql)
+std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql, int rowLimit)
 {
     const char* tail = nullptr;
     Statement stmt = prepare(db_, sql, &tail);
@@ -223,6 +223,10 @@ std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql)
     char number[32];
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (rowLimit >= 0 && snapshot->rowCount() >= rowLimit) {
+            snapshot->skipRow();
+            continue;
+        }
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(s, c)) {
             case SQLITE_NULL:

@@ -19,7 +19,7 @@ public:
     explicit SqliteEngine(const std::filesystem::path& file);
     ~SqliteEngine() override;
 
-    std::unique_ptr<Snapshot> run(const std::string& sql) override;
+    std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) override;
     std::vector<std::string> tableNames() override;
     std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
                                                const std::vector<std::string>& columns) override;

@@ -69,17 +69,29 @@ char decimalSeparator()
 {
     if (separatorOverride())
         return *separatorOverride();
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
+    // The locale is asked once: the separator is read for every real shown.
+    static const char system = [] {
+        const QString point = QLocale::system().decimalPoint();
+        return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
+    }();
+    return system;
 }
 
 std::string formatIsoDate(std::string_view iso)
 {
-    if (!digits(iso, 0, 4) || iso.size() < 10 || iso[4] != '-' || !digits(iso, 5, 2) || iso[7] != '-'
-        || !digits(iso, 8, 2))
-        return std::string(iso);
-    const std::string_view year = iso.substr(0, 4), month = iso.substr(5, 2), day = iso.substr(8, 2);
     std::string out;
+    appendIsoDate(out, iso);
+    return out;
+}
+
+void appendIsoDate(std::string& out, std::string_view iso)
+{
+    if (!digits(iso, 0, 4) || iso.size() < 10 || iso[4] != '-' || !digits(iso, 5, 2) || iso[7] != '-'
+        || !digits(iso, 8, 2)) {
+        out += iso;
+        return;
+    }
+    const std::string_view year = iso.substr(0, 4), month = iso.substr(5, 2), day = iso.substr(8, 2);
     const std::string& format = dateFormat();
     for (std::size_t i = 0; i < format.size();) {
         const char c = format[i];
@@ -106,7 +118,6 @@ std::string formatIsoDate(std::string_view iso)
                 out += ":00";
         }
     }
-    return out;
 }
 
 std::string formatReal(std::string_view shortest)

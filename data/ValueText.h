@@ -23,6 +23,7 @@ char decimalSeparator();
 // "2024-03-15" → "15.03.2024"; "2024-03-15 06:30:00" → "15.03.2024 06:30:00";
 // midnight is left out. Text that is not an ISO date comes back unchanged.
 std::string formatIsoDate(std::string_view iso);
+void appendIsoDate(std::string& out, std::string_view iso);
 
 // "1234.5" → "1234,5" under a German locale.
 std::string formatReal(std::string_view shortest);

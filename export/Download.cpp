@@ -98,7 +98,7 @@ void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& 
     for (int record = 1; ok && record <= rows.count(); ++record) {
         line.clear();
         for (int column = 1; column <= DownloadRows::kColumns; ++column) {
-            line += csvValue(rows.at(record, column));
+            rows.appendCsvValue(line, record, column);
             line += ';';
         }
         line += "\r\n";

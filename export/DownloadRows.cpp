@@ -1,6 +1,7 @@
 #include "export/DownloadRows.h"
 
 #include "data/Snapshot.h"
+#include "export/Download.h"
 
 #include <algorithm>
 
@@ -28,6 +29,19 @@ void DownloadRows::clear()
 {
     snapshot_.reset();
     count_ = 0;
+}
+
+void DownloadRows::appendCsvValue(std::string& line, int record, int column) const
+{
+    if (record < 1 || record > count_ || column < 1 || column > kColumns || columns_[column - 1] < 0)
+        return;
+    const std::size_t start = line.size();
+    snapshot_->appendText(line, record - 1, columns_[column - 1]);
+    if (line.find_first_of(";\"\r\n", start) == std::string::npos)
+        return;
+    const std::string value = line.substr(start);
+    line.resize(start);
+    line += csvValue(value);
 }
 
 std::string DownloadRows::at(int record, int column) const

@@ -30,6 +30,8 @@ public:
     int count() const { return count_; }
     // The text of column 1..10 of record 1..count; empty outside.
     std::string at(int record, int column) const;
+    // Appends the value as a download file writes it (quoted where it must be).
+    void appendCsvValue(std::string& line, int record, int column) const;
 
 private:
     std::shared_ptr<const data::Snapshot> snapshot_;

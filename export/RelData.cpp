@@ -152,7 +152,12 @@ void TFormRelData::ButtonShowClick()
 
     auto& download = DbAccess->ADODataSetP2;
     ignoringErrors([&] { download.close(); });
+    // The rows of an earlier download go before the next are fetched: the
+    // program never holds two downloads at once.
+    CheckAuditAction->RelDataRows.clear();
     ignoringErrors([&] { download.setCommandText(pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table)); });
+    // Rows beyond the cut-off are counted, not kept.
+    download.setRowLimit(DownloadRows::kCutOff);
     ignoringErrors([&] {
         download.setFiltered(false);
         download.open();

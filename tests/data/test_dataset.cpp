@@ -187,6 +187,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, set.append());
     }
 
+    void aRowLimitKeepsFewRowsButCountsThemAll()
+    {
+        Dataset set(connection, "limited", "SELECT ABLBELNR FROM eableablg1 ORDER BY ABLBELNR");
+        set.setRowLimit(2);
+        set.open();
+        QCOMPARE(set.recordCount(), 4);
+        QCOMPARE(set.snapshot()->rowCount(), 2);
+        set.next();
+        set.next();
+        QVERIFY(set.eof());
+        QCOMPARE(set.fieldText("ABLBELNR"), std::string("100000000002"));
+    }
+
     void keepsLargeResultsCompactAndIntact()
     {
         runSql(db, "CREATE TABLE big (a TEXT, b INTEGER, c REAL);"
