@@ -1,7 +1,10 @@
 // The program entry: the data module, the main window (which reads konf.ini
-// and opens the database, or ends the process), then the dialogs, then the
-// message loop, whose first act runs the main window's show handler.
+// and opens the database, or ends the process), the splash and wait windows,
+// then the dialogs, then the message loop, whose first act runs the main
+// window's show handler.
 #include "app/Pellmor.h"
+#include "app/ShowWait.h"
+#include "app/SplashScreen.h"
 #include "check/CheckAuditAction.h"
 #include "crosstab/Cross2.h"
 #include "crosstab/CrossTab.h"
@@ -18,6 +21,8 @@ int main(int argc, char* argv[])
 
     new TDbAccess(&app);
     new TPellmor();
+    new TSplashScreen();
+    new TShowWait();
     new TCheckAuditAction();
     new TCrossTab();
     new TFormRelData();
