@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config dpkg-dev file
   qt6-base-dev libsqlite3-dev libxlsxwriter-dev libjpeg62-turbo-dev
   sqlite3
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
