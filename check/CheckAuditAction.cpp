@@ -1,5 +1,6 @@
 #include "check/CheckAuditAction.h"
 
+#include "app/Controls.h"
 #include "app/Desktop.h"
 #include "app/HandlerGuard.h"
 #include "app/Pellmor.h"
@@ -10,10 +11,10 @@
 #include "data/DbAccess.h"
 #include "data/FieldLink.h"
 
-#include <QStyle>
 
 TCheckAuditAction* CheckAuditAction = nullptr;
 
+using namespace pellmor::ui;
 using pellmor::ui::desktop;
 using pellmor::ui::guarded;
 using pellmor::ui::ignoringErrors;
@@ -21,15 +22,6 @@ using pellmor::ui::setCaptionNow;
 using pellmor::ui::setEnabledNow;
 
 namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QPoint at)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
 
 void colour(QLabel* label, const char* css) { label->setStyleSheet(css); }
 
@@ -39,23 +31,6 @@ void underline(QLabel* label)
     font.setUnderline(true);
     label->setFont(font);
     label->adjustSize();
-}
-
-void bold(QLabel* label)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->adjustSize();
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -110,7 +85,7 @@ void TCheckAuditAction::buildControls()
     Label12 = makeLabel(panel, "Label12", "", {416, 132});
     Label12->setAccessibleDescription("Selected table");
     colour(Label12, "color: #008000;");
-    bold(Label12);
+    setBold(Label12);
 
     Label10 = makeLabel(panel, "Label10", "Raw Table:", {552, 24});
     underline(Label10);
@@ -156,26 +131,13 @@ void TCheckAuditAction::buildControls()
     DBGrid3->setFixedColumns({"ANLAGE", "SPARTE", "ABLBELNR", "ABLESTYP", "ISTABLART", "TEXT40"});
     DBGrid3->setDataSource(&DbAccess->DataSourceDyn2);
 
-    Panel1 = new QFrame(panel);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::HLine);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setGeometry(0, 536, 993, 2);
-
-    LabelWarten = makeLabel(panel, "LabelWarten", "Please, wait a moment ...", {8, 552});
-    colour(LabelWarten, "color: #ff0000;");
-    bold(LabelWarten);
-    LabelWarten->hide();
-    ButtonDown = makeButton(panel, "ButtonDown", "&Grid2Excel", {344, 544, 89, 25});
-    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Panel1 = makeSeparator(panel, {0, 536, 993, 2});
+    LabelWarten = makeWaitLabel(panel, {8, 552});
+    ButtonDown = makeExportButton(panel, {344, 544, 89, 25});
     ButtonOK = makeButton(panel, "ButtonOK", "&OK", {688, 544, 73, 25});
     ButtonOK->setDefault(true);
 
-    Action1 = new QAction("F1", this);
-    Action1->setObjectName("Action1");
-    Action1->setShortcut(Qt::Key_F1);
-    Action1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Action1);
+    Action1 = makeF1Action(this);
 
     setTabOrder(DBGrid1, ListBox2);
     setTabOrder(ListBox2, ButtonCheck);

@@ -79,6 +79,10 @@ public:
     // spreadsheet application. Does nothing when the grid shows no open
     // dataset; throws when the export fails.
     void DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColumn, int FirstRow);
+    // The export of a dialog's "Grid2Excel" button: the grid from column A and
+    // row 1 on; a failure hides the dialog's wait label and is reported in an
+    // error box. The grid is repainted before or after that report.
+    void exportForButton(pellmor::data::DBGrid* grid, QLabel* waitLabel, bool repaintBeforeReport);
     void ListBox2Click();
     void Action1Execute();
     void DBEditANLAGEChange();

@@ -24,21 +24,29 @@ void TCheckAuditAction::DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColu
                                       QLocale::system().name().toStdString());
 }
 
+void TCheckAuditAction::exportForButton(pellmor::data::DBGrid* grid, QLabel* waitLabel, bool repaintBeforeReport)
+{
+    bool failed = false;
+    try {
+        DBGridToExcel(grid, 1, 1);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (repaintBeforeReport)
+        pellmor::ui::repaintNow(grid);
+    if (failed) {
+        pellmor::ui::setVisibleNow(waitLabel, false);
+        desktop().errorBox("Download to Excel not possible !\n\r");
+    }
+    if (!repaintBeforeReport)
+        pellmor::ui::repaintNow(grid);
+}
+
 void TCheckAuditAction::ButtonDownClick()
 {
     disableFiveButtons();
     showWaitLabel(true);
-    bool failed = false;
-    try {
-        DBGridToExcel(DBGrid3, 1, 1);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    pellmor::ui::repaintNow(DBGrid3);
-    if (failed) {
-        showWaitLabel(false);
-        desktop().errorBox("Download to Excel not possible !\n\r");
-    }
+    exportForButton(DBGrid3, LabelWarten, true);
     setEnabledNow(ButtonOK, true);
     setEnabledNow(ButtonCheck, tableSelected());
     setEnabledNow(ButtonDetails, true);

@@ -1,5 +1,6 @@
 #include "crosstab/Cross2.h"
 
+#include "app/Controls.h"
 #include "app/Desktop.h"
 #include "app/HandlerGuard.h"
 #include "app/Pellmor.h"
@@ -11,26 +12,15 @@
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 
-#include <QStyle>
 
 TFormCross2* FormCross2 = nullptr;
 
 using pellmor::ui::desktop;
+using pellmor::ui::makeButton;
 using pellmor::ui::guarded;
 using pellmor::ui::ignoringErrors;
 using pellmor::ui::setEnabledNow;
 using pellmor::ui::setVisibleNow;
-
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
 
 TFormCross2::TFormCross2(QWidget* parent)
     : Form("FormCross2", QSize(918, 450), parent)
@@ -58,24 +48,9 @@ void TFormCross2::buildControls()
     DBGrid1->setGeometry(10, 40, 897, 345);
     DBGrid1->setDataSource(&DbAccess->DataSource2Cross);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::HLine);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setGeometry(0, 400, 918, 2);
-
-    LabelWarten = new QLabel("Please, wait a moment ...", this);
-    LabelWarten->setObjectName("LabelWarten");
-    LabelWarten->setStyleSheet("color: #ff0000;");
-    QFont bold = LabelWarten->font();
-    bold.setBold(true);
-    LabelWarten->setFont(bold);
-    LabelWarten->adjustSize();
-    LabelWarten->move(10, 418);
-    LabelWarten->hide();
-
-    ButtonDown = makeButton(this, "ButtonDown", "&Grid2Excel", {414, 412, 89, 25});
-    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Panel1 = pellmor::ui::makeSeparator(this, {0, 400, 918, 2});
+    LabelWarten = pellmor::ui::makeWaitLabel(this, {10, 418});
+    ButtonDown = pellmor::ui::makeExportButton(this, {414, 412, 89, 25});
     ButtonOK = makeButton(this, "ButtonOK", "&OK", {832, 412, 75, 25});
     ButtonOK->setDefault(true);
 
@@ -141,17 +116,7 @@ void TFormCross2::ButtonDownClick()
     setEnabledNow(ButtonOK, false);
     setEnabledNow(ButtonDown, false);
     setVisibleNow(LabelWarten, true);
-    bool failed = false;
-    try {
-        CheckAuditAction->DBGridToExcel(DBGrid1, 1, 1);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (failed) {
-        setVisibleNow(LabelWarten, false);
-        desktop().errorBox("Download to Excel not possible !\n\r");
-    }
-    pellmor::ui::repaintNow(DBGrid1);
+    CheckAuditAction->exportForButton(DBGrid1, LabelWarten, false);
     setEnabledNow(ButtonShow, true);
     setEnabledNow(ButtonOK, true);
     setEnabledNow(ButtonDown, Cross2RowCount > 0);

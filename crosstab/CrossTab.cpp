@@ -1,5 +1,6 @@
 #include "crosstab/CrossTab.h"
 
+#include "app/Controls.h"
 #include "app/Desktop.h"
 #include "app/HandlerGuard.h"
 #include "app/Pellmor.h"
@@ -14,26 +15,17 @@
 #include "data/ScratchTable.h"
 #include "export/RelData.h"
 
-#include <QStyle>
 
 TCrossTab* CrossTab = nullptr;
 
 using pellmor::ui::desktop;
+using pellmor::ui::makeButton;
 using pellmor::ui::guarded;
 using pellmor::ui::ignoringErrors;
 using pellmor::ui::setEnabledNow;
 
 namespace {
 constexpr int kCutOff = 1'000'000;
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 TCrossTab::TCrossTab(QWidget* parent)
@@ -58,45 +50,24 @@ TCrossTab::~TCrossTab()
 void TCrossTab::buildControls()
 {
     ButtonShow = makeButton(this, "ButtonShow", "&Show", {15, 8, 75, 25});
-    LabelF1 = new QLabel("F1: Cross ISTABLART", this);
-    LabelF1->setObjectName("LabelF1");
+    LabelF1 = pellmor::ui::makeLabel(this, "LabelF1", "F1: Cross ISTABLART", {0, 14});
     LabelF1->setStyleSheet("color: #808080;");
-    LabelF1->adjustSize();
     LabelF1->move(424 - LabelF1->width(), 14);
 
     DBGridCross = new pellmor::data::DBGrid("DBGridCross", this);
     DBGridCross->setAccessibleName("Cross tab result");
     DBGridCross->setGeometry(15, 40, 409, 473);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::HLine);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setGeometry(0, 520, 439, 2);
-
-    LabelWarten = new QLabel("Please, wait a moment ...", this);
-    LabelWarten->setObjectName("LabelWarten");
-    LabelWarten->setStyleSheet("color: #ff0000;");
-    QFont bold = LabelWarten->font();
-    bold.setBold(true);
-    LabelWarten->setFont(bold);
-    LabelWarten->adjustSize();
-    LabelWarten->move(15, 534);
-    LabelWarten->hide();
-
-    ButtonDown = makeButton(this, "ButtonDown", "&Grid2Excel", {170, 528, 89, 25});
-    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Panel1 = pellmor::ui::makeSeparator(this, {0, 520, 439, 2});
+    LabelWarten = pellmor::ui::makeWaitLabel(this, {15, 534});
+    ButtonDown = pellmor::ui::makeExportButton(this, {170, 528, 89, 25});
     ButtonAll = makeButton(this, "ButtonAll", "&Complete DS", {266, 528, 75, 25});
     ButtonOK = makeButton(this, "ButtonOK", "&OK", {349, 528, 75, 25});
     ButtonOK->setDefault(true);
 
     Memo1 = new pellmor::ui::HiddenMemo("Memo1", this);
 
-    Action1 = new QAction("F1", this);
-    Action1->setObjectName("Action1");
-    Action1->setShortcut(Qt::Key_F1);
-    Action1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Action1);
+    Action1 = pellmor::ui::makeF1Action(this);
 
     setTabOrder(ButtonShow, DBGridCross);
     setTabOrder(DBGridCross, ButtonDown);
@@ -190,17 +161,7 @@ void TCrossTab::ButtonDownClick()
     for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
         setEnabledNow(button, false);
     showWaitLabel(true);
-    bool failed = false;
-    try {
-        CheckAuditAction->DBGridToExcel(DBGridCross, 1, 1);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (failed) {
-        showWaitLabel(false);
-        desktop().errorBox("Download to Excel not possible !\n\r");
-    }
-    pellmor::ui::repaintNow(DBGridCross);
+    CheckAuditAction->exportForButton(DBGridCross, LabelWarten, false);
     setEnabledNow(ButtonShow, true);
     setEnabledNow(ButtonOK, true);
     setEnabledNow(ButtonDown, CrossRowCount > 0);

@@ -1,5 +1,6 @@
 #include "export/RelData.h"
 
+#include "app/Controls.h"
 #include "app/Desktop.h"
 #include "app/HandlerGuard.h"
 #include "app/Pellmor.h"
@@ -10,7 +11,6 @@
 #include "export/Download.h"
 #include "export/DownloadRows.h"
 
-#include <QStyle>
 
 TFormRelData* FormRelData = nullptr;
 
@@ -40,15 +40,8 @@ TFormRelData::~TFormRelData()
 
 void TFormRelData::buildControls()
 {
-    Label1 = new QLabel("Download of Target Table:", this);
-    Label1->setObjectName("Label1");
-    Label1->move(16, 8);
-    Label1->adjustSize();
-
-    ButtonShow = new QPushButton("&Download", this);
-    ButtonShow->setObjectName("ButtonShow");
-    ButtonShow->setGeometry(16, 32, 75, 25);
-    ButtonShow->setAutoDefault(false);
+    Label1 = pellmor::ui::makeLabel(this, "Label1", "Download of Target Table:", {16, 8});
+    ButtonShow = pellmor::ui::makeButton(this, "ButtonShow", "&Download", {16, 32, 75, 25});
 
     RG1 = new QGroupBox("Scope:", this);
     RG1->setObjectName("RG1");
@@ -62,33 +55,11 @@ void TFormRelData::buildControls()
         group->addButton(RG1Items[i], i);
     }
 
-    ButtonDown = new QPushButton("&Grid2Excel", this);
-    ButtonDown->setObjectName("ButtonDown");
-    ButtonDown->setGeometry(192, 61, 89, 25);
-    ButtonDown->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ButtonDown->setAutoDefault(false);
+    ButtonDown = pellmor::ui::makeExportButton(this, {192, 61, 89, 25});
     ButtonDown->hide();
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::HLine);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setGeometry(-73, 76, 993, 2);
-
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setGeometry(208, 85, 75, 25);
-    ButtonOK->setAutoDefault(false);
-
-    LabelWarten = new QLabel("Please, wait a moment ...", this);
-    LabelWarten->setObjectName("LabelWarten");
-    LabelWarten->setStyleSheet("color: #ff0000;");
-    QFont bold = LabelWarten->font();
-    bold.setBold(true);
-    LabelWarten->setFont(bold);
-    LabelWarten->move(8, 95);
-    LabelWarten->adjustSize();
-    LabelWarten->hide();
+    Panel1 = pellmor::ui::makeSeparator(this, {-73, 76, 993, 2});
+    ButtonOK = pellmor::ui::makeButton(this, "ButtonOK", "&OK", {208, 85, 75, 25});
+    LabelWarten = pellmor::ui::makeWaitLabel(this, {8, 95});
 
     // Bound to no data source and outside the window: never seen.
     DBGrid1 = new pellmor::data::DBGrid("DBGrid1", this);
@@ -205,17 +176,7 @@ void TFormRelData::ButtonDownClick()
 {
     setButtons(false);
     setVisibleNow(LabelWarten, true);
-    bool failed = false;
-    try {
-        CheckAuditAction->DBGridToExcel(DBGrid1, 1, 1);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (failed) {
-        setVisibleNow(LabelWarten, false);
-        desktop().errorBox("Download to Excel not possible !\n\r");
-    }
-    pellmor::ui::repaintNow(DBGrid1);
+    CheckAuditAction->exportForButton(DBGrid1, LabelWarten, false);
     setButtons(true);
     setVisibleNow(LabelWarten, false);
 }

@@ -6,26 +6,16 @@
 #include "config/StartupMessages.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 
 namespace {
-
-// The five buttons as a word: O K D C G for OK, Check, Details, Cross, Grid2Excel; "-" when disabled.
-QString buttons(const TCheckAuditAction& d)
-{
-    QString state;
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonCheck->isEnabled() ? 'K' : '-';
-    state += d.ButtonDetails->isEnabled() ? 'D' : '-';
-    state += d.ButtonCross->isEnabled() ? 'C' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    return state;
-}
 
 QStringList items(const QListWidget* list)
 {

@@ -5,26 +5,17 @@
 #include "check/CheckQueries.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 using pellmor::test::queryRows;
 
 namespace {
-
-QString buttons(const TCheckAuditAction& d)
-{
-    QString state;
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonCheck->isEnabled() ? 'K' : '-';
-    state += d.ButtonDetails->isEnabled() ? 'D' : '-';
-    state += d.ButtonCross->isEnabled() ? 'C' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    return state;
-}
 
 std::string scalar(const std::filesystem::path& db, const std::string& sql) { return queryRows(db, sql).at(0).at(0); }
 

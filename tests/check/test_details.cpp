@@ -4,25 +4,16 @@
 #include "check/CheckAuditAction.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 
 namespace {
-
-QString buttons(const TCheckAuditAction& d)
-{
-    QString state;
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonCheck->isEnabled() ? 'K' : '-';
-    state += d.ButtonDetails->isEnabled() ? 'D' : '-';
-    state += d.ButtonCross->isEnabled() ? 'C' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    return state;
-}
 
 QStringList column(const QAbstractItemModel* model, int c)
 {

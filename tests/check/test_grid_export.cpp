@@ -5,6 +5,7 @@
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "export/ColumnNames.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QtTest>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 
 namespace {
@@ -42,17 +44,6 @@ bool waitForFile(const std::filesystem::path& file)
         QTest::qWait(25);
     QTest::qWait(50);
     return std::filesystem::exists(file);
-}
-
-QString buttons(const TCheckAuditAction& d)
-{
-    QString state;
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonCheck->isEnabled() ? 'K' : '-';
-    state += d.ButtonDetails->isEnabled() ? 'D' : '-';
-    state += d.ButtonCross->isEnabled() ? 'C' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    return state;
 }
 
 } // namespace

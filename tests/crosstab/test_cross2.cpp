@@ -6,33 +6,16 @@
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "export/RelData.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 
 namespace {
-
-QString buttons(const TFormCross2& d)
-{
-    QString state;
-    state += d.ButtonShow->isEnabled() ? 'S' : '-';
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    return state;
-}
-
-QString buttons(const TCrossTab& d)
-{
-    QString state;
-    state += d.ButtonShow->isEnabled() ? 'S' : '-';
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    state += d.ButtonAll->isEnabled() ? 'A' : '-';
-    return state;
-}
 
 struct Opened {
     Opened(const char* konf2, const std::string& extraSql = {}, const char* konf1 = "SELECT * FROM #\r\n")

@@ -6,26 +6,17 @@
 #include "crosstab/CrossTab.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 using pellmor::test::queryRows;
 
 namespace {
-
-// The four buttons as a word: S O G A for Show, OK, Grid2Excel, Complete DS; "-" when disabled.
-QString buttons(const TCrossTab& d)
-{
-    QString state;
-    state += d.ButtonShow->isEnabled() ? 'S' : '-';
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    state += d.ButtonAll->isEnabled() ? 'A' : '-';
-    return state;
-}
 
 std::string column(const std::filesystem::path& db, const std::string& sql)
 {

@@ -8,6 +8,7 @@
 #include "data/DbAccess.h"
 #include "export/Download.h"
 #include "export/RelData.h"
+#include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
@@ -15,20 +16,12 @@
 
 #include <fstream>
 
+using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 using pellmor::test::queryRows;
 using pellmor::test::readFileBytes;
 
 namespace {
-
-QString buttons(const TFormRelData& d)
-{
-    QString state;
-    state += d.ButtonShow->isEnabled() ? 'D' : '-';
-    state += d.ButtonOK->isEnabled() ? 'O' : '-';
-    state += d.ButtonDown->isEnabled() ? 'G' : '-';
-    return state;
-}
 
 // The lines the download must hold, built independently with SQLite's own
 // text forms: dates reformatted, reals as SQLite prints them.
