@@ -181,6 +181,16 @@ void TCheckAuditAction::disableFiveButtons()
         setEnabledNow(button, false);
 }
 
+void TCheckAuditAction::releaseButtons()
+{
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDetails, true);
+    setEnabledNow(ButtonCross, true);
+    setEnabledNow(ButtonDown, false);
+    showWaitLabel(false);
+}
+
 bool TCheckAuditAction::tableSelected() const { return !Label12->text().isEmpty(); }
 
 void TCheckAuditAction::fatalExit(const char* message)
@@ -273,12 +283,7 @@ void TCheckAuditAction::Action1Execute()
     showWaitLabel(true);
     if (tableSelected() && FormCross2)
         ignoringErrors([] { desktop().showModal(*FormCross2); });
-    setEnabledNow(ButtonOK, true);
-    setEnabledNow(ButtonCheck, tableSelected());
-    setEnabledNow(ButtonDetails, true);
-    setEnabledNow(ButtonCross, true);
-    setEnabledNow(ButtonDown, false);
-    showWaitLabel(false);
+    releaseButtons();
 }
 
 void TCheckAuditAction::DBEditANLAGEChange()

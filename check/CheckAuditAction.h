@@ -97,6 +97,9 @@ private:
     [[noreturn]] void fatalExit(const char* message);
     void showWaitLabel(bool shown);
     void disableFiveButtons();
+    // After F1, the cross tab and the export: the buttons usable again,
+    // Grid2Excel off until the next click into the details.
+    void releaseButtons();
     bool tableSelected() const;
 
     void reportUnwrittenRows(const char* table, int failed, int total, const std::string& reason);

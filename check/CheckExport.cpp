@@ -47,10 +47,5 @@ void TCheckAuditAction::ButtonDownClick()
     disableFiveButtons();
     showWaitLabel(true);
     exportForButton(DBGrid3, LabelWarten, true);
-    setEnabledNow(ButtonOK, true);
-    setEnabledNow(ButtonCheck, tableSelected());
-    setEnabledNow(ButtonDetails, true);
-    setEnabledNow(ButtonCross, true);
-    setEnabledNow(ButtonDown, false);
-    showWaitLabel(false);
+    releaseButtons();
 }

@@ -58,10 +58,5 @@ void TCheckAuditAction::ButtonCrossClick()
     showWaitLabel(false);
     if (CrossTab)
         desktop().showModal(*CrossTab);
-    setEnabledNow(ButtonOK, true);
-    setEnabledNow(ButtonCheck, tableSelected());
-    setEnabledNow(ButtonDetails, true);
-    setEnabledNow(ButtonCross, true);
-    setEnabledNow(ButtonDown, false);
-    showWaitLabel(false);
+    releaseButtons();
 }
