@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace pellmor::bench {
 
@@ -43,6 +46,35 @@ inline std::string shellQuote(const std::string& text)
     for (char c : text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+struct SideBySide {
+    double shellMedian;
+    double programMedian;
+};
+
+// Runs the shell command and the program's work in turn, three rounds after
+// one round that warms the page cache, and gives the median of each.
+inline SideBySide timeSideBySide(const std::string& shellCommand, const std::function<void()>& programWork)
+{
+    timeShell(shellCommand);
+    std::vector<double> shell, program;
+    for (int round = 0; round < 3; ++round) {
+        shell.push_back(timeShell(shellCommand));
+        const auto start = std::chrono::steady_clock::now();
+        programWork();
+        program.push_back(secondsSince(start));
+    }
+    std::sort(shell.begin(), shell.end());
+    std::sort(program.begin(), program.end());
+    return {shell[1], program[1]};
+}
+
+inline void printSideBySide(const char* shellWork, const char* programWork, const SideBySide& times)
+{
+    std::printf("%-52s median %.3f s\n", shellWork, times.shellMedian);
+    std::printf("%-52s median %.3f s  (%.2f x the shell)\n", programWork, times.programMedian,
+                times.programMedian / times.shellMedian);
 }
 
 } // namespace pellmor::bench

@@ -9,8 +9,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -29,20 +27,10 @@ int main(int argc, char** argv)
                               pellmor::bench::shellQuote(shellScript) + " > /dev/null";
 
     pellmor::bench::ProgramUnderBench program(database, table);
-    pellmor::bench::timeShell(shell); // warm the page cache
-    std::vector<double> shellTimes, ours;
-    for (int round = 0; round < 3; ++round) {
-        shellTimes.push_back(pellmor::bench::timeShell(shell));
-        const auto start = std::chrono::steady_clock::now();
-        CheckAuditAction->ButtonCheckClick();
-        ours.push_back(pellmor::bench::secondsSince(start));
-    }
-    std::sort(shellTimes.begin(), shellTimes.end());
-    std::sort(ours.begin(), ours.end());
+    const auto times = pellmor::bench::timeSideBySide(shell, [] { CheckAuditAction->ButtonCheckClick(); });
     std::printf("installations found: %d\n", CheckAuditAction->CheckRowCount);
-    std::printf("sqlite3 shell, query + TMP1 by INSERT ... SELECT: median %.3f s\n", shellTimes[1]);
-    std::printf("check run (query, count, copy, TMP1 rewrite):    median %.3f s  (%.2f x the shell)\n", ours[1],
-                ours[1] / shellTimes[1]);
+    pellmor::bench::printSideBySide("sqlite3 shell, query + TMP1 by INSERT ... SELECT:",
+                                    "check run (query, count, copy, TMP1 rewrite):", times);
     std::printf("peak resident memory %ld kB\n", pellmor::bench::statusKb("VmHWM"));
     return 0;
 }

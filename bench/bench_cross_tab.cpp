@@ -11,9 +11,7 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <fstream>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -38,20 +36,10 @@ int main(int argc, char** argv)
     new TCrossTab();
     CrossTab->FormShow();
 
-    pellmor::bench::timeShell(shell); // warm the page cache
-    std::vector<double> shellTimes, ours;
-    for (int round = 0; round < 3; ++round) {
-        shellTimes.push_back(pellmor::bench::timeShell(shell));
-        const auto start = std::chrono::steady_clock::now();
-        CrossTab->ButtonShowClick();
-        ours.push_back(pellmor::bench::secondsSince(start));
-    }
-    std::sort(shellTimes.begin(), shellTimes.end());
-    std::sort(ours.begin(), ours.end());
+    const auto times = pellmor::bench::timeSideBySide(shell, [] { CrossTab->ButtonShowClick(); });
     std::printf("result rows: %d\n", CrossTab->CrossRowCount);
-    std::printf("sqlite3 shell, query + TMP2 by INSERT ... SELECT: median %.3f s\n", shellTimes[1]);
-    std::printf("cross tab Show (query, copy, TMP2 rewrite):       median %.3f s  (%.2f x the shell)\n", ours[1],
-                ours[1] / shellTimes[1]);
+    pellmor::bench::printSideBySide("sqlite3 shell, query + TMP2 by INSERT ... SELECT:",
+                                    "cross tab Show (query, copy, TMP2 rewrite):", times);
     std::printf("peak resident memory %ld kB\n", pellmor::bench::statusKb("VmHWM"));
     return 0;
 }

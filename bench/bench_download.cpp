@@ -9,9 +9,7 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <filesystem>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -35,22 +33,11 @@ int main(int argc, char** argv)
     const std::string shell = "sqlite3 -list -separator ';' " + pellmor::bench::shellQuote(database) + " "
                               + pellmor::bench::shellQuote(query) + " > " + pellmor::bench::shellQuote(shellFile);
 
-    pellmor::bench::timeShell(shell); // warm the page cache
-    std::vector<double> shellTimes, ours;
-    for (int round = 0; round < 3; ++round) {
-        shellTimes.push_back(pellmor::bench::timeShell(shell));
-        const auto start = std::chrono::steady_clock::now();
-        FormRelData->ButtonShowClick();
-        ours.push_back(pellmor::bench::secondsSince(start));
-    }
-    std::sort(shellTimes.begin(), shellTimes.end());
-    std::sort(ours.begin(), ours.end());
+    const auto times = pellmor::bench::timeSideBySide(shell, [] { FormRelData->ButtonShowClick(); });
     const auto file = out / "eableablg_target_eableablg1_all.csv";
     std::printf("joined rows: %d; file %.1f MB, shell's file %.1f MB\n", FormRelData->RelRowCount,
                 std::filesystem::file_size(file) / 1e6, std::filesystem::file_size(shellFile) / 1e6);
-    std::printf("sqlite3 shell, join to a ';' file: median %.3f s\n", shellTimes[1]);
-    std::printf("download (query, store, file):     median %.3f s  (%.2f x the shell)\n", ours[1],
-                ours[1] / shellTimes[1]);
+    pellmor::bench::printSideBySide("sqlite3 shell, join to a ';' file:", "download (query, store, file):", times);
     std::printf("peak resident memory of the program %ld kB\n", pellmor::bench::statusKb("VmHWM"));
     return 0;
 }

@@ -35,17 +35,9 @@ struct Run {
     explicit Run(const std::string& sql, const std::string& table = "eableablg1")
         : program(sql)
     {
-        if (!program.start())
-            throw std::runtime_error("start-up failed");
-        dialog().FormShow();
-        select(table);
+        program.startOnTable(table);
     }
     TCheckAuditAction& dialog() { return *program.check; }
-    void select(const std::string& table)
-    {
-        auto* list = dialog().ListBox2;
-        list->setCurrentItem(list->findItems(QString::fromStdString(table), Qt::MatchExactly).value(0));
-    }
     ProgramFixture program;
 };
 

@@ -32,10 +32,7 @@ struct Checked {
     Checked()
         : program(pellmor::test::miniatureSchemaSql() + kExtraReadings)
     {
-        if (!program.start())
-            throw std::runtime_error("start-up failed");
-        d().FormShow();
-        d().ListBox2->setCurrentItem(d().ListBox2->findItems("eableablg1", Qt::MatchExactly).value(0));
+        program.startOnTable("eableablg1");
         d().ButtonCheckClick();
         program.desktop.journal.clear();
     }

@@ -24,11 +24,7 @@ struct Opened {
         if (konf2)
             program.dir.write("konf2.txt", konf2);
         program.dir.write("konf1.txt", konf1);
-        if (!program.start())
-            throw std::runtime_error("start-up failed");
-        program.check->FormShow();
-        auto* list = program.check->ListBox2;
-        list->setCurrentItem(list->findItems("eableablg1", Qt::MatchExactly).value(0));
+        program.startOnTable("eableablg1");
         program.crossTab->FormShow();
         program.check->LabelWarten->show();
         program.crossTab->LabelWarten->show();

@@ -32,11 +32,7 @@ struct CrossTabRun {
     {
         if (konf1)
             program.dir.write("konf1.txt", konf1);
-        if (!program.start())
-            throw std::runtime_error("start-up failed");
-        program.check->FormShow();
-        auto* list = program.check->ListBox2;
-        list->setCurrentItem(list->findItems("eableablg1", Qt::MatchExactly).value(0));
+        program.startOnTable("eableablg1");
         dialog().FormShow();
     }
     TCrossTab& dialog() { return *program.crossTab; }

@@ -32,11 +32,7 @@ struct Download {
     explicit Download(const std::string& extraSql = kTmpSql, const char* table = "eableablg1")
         : program(pellmor::test::miniatureSchemaSql() + extraSql)
     {
-        if (!program.start())
-            throw std::runtime_error("start-up failed");
-        program.check->FormShow();
-        auto* list = program.check->ListBox2;
-        list->setCurrentItem(list->findItems(table, Qt::MatchExactly).value(0));
+        program.startOnTable(table);
         dialog().FormShow();
         program.desktop.journal.clear();
     }

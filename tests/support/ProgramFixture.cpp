@@ -10,6 +10,10 @@
 #include "export/Download.h"
 #include "support/TestDatabase.h"
 
+#include <QListWidget>
+
+#include <stdexcept>
+
 namespace pellmor::test {
 
 ProgramFixture::ProgramFixture(const std::string& schemaSql)
@@ -56,6 +60,15 @@ bool ProgramFixture::start()
     relData = std::make_unique<TFormRelData>();
     cross2 = std::make_unique<TFormCross2>();
     return true;
+}
+
+void ProgramFixture::startOnTable(const std::string& table)
+{
+    if (!start())
+        throw std::runtime_error("the start-up ended the process");
+    check->FormShow();
+    QListWidget* list = check->ListBox2;
+    list->setCurrentItem(list->findItems(QString::fromStdString(table), Qt::MatchExactly).value(0));
 }
 
 } // namespace pellmor::test

@@ -35,6 +35,9 @@ public:
     // The program entry up to the message loop: data module, main window
     // (start-up), check dialog. Returns false when the start-up ended the process.
     bool start();
+    // The start-up, the check dialog's show handler and a click on the table
+    // in its list; throws when the start-up ended the process.
+    void startOnTable(const std::string& table);
 
     std::unique_ptr<TDbAccess> dbAccess;
     std::unique_ptr<TPellmor> pellmor;
