@@ -1,15 +1,16 @@
 #include "app/Pellmor.h"
 
-#include "app/Desktop.h"
-#include "app/Form.h"
-#include "app/HandlerGuard.h"
-#include "app/ProgramDirectory.h"
+#include "kit/Desktop.h"
+#include "kit/Form.h"
+#include "kit/HandlerGuard.h"
+#include "kit/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
 #include "config/StartupMessages.h"
 #include "data/DbAccess.h"
 #include "data/DbError.h"
+#include "data/IgnoredErrors.h"
 #include "data/ValueText.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 TPellmor* Pellmor = nullptr;
 
 using pellmor::ui::desktop;
-using pellmor::ui::ignoringErrors;
+using pellmor::data::ignoringErrors;
 
 namespace {
 QString text(const std::string& value) { return QString::fromStdString(value); }
@@ -77,7 +78,7 @@ void TPellmor::FormCreate()
         fatalExit(pellmor::messages::kNoConnectionString);
 
     auto& connection = DbAccess->ADOConnection1;
-    const bool handedOver = ignoringErrors([&] {
+    const bool handedOver = ignoringErrors("hand over the connection string", [&] {
         connection.setConnectionString(ConnectionString.toStdString());
         connection.setProvider(ProviderText.toStdString());
     });
@@ -90,7 +91,9 @@ void TPellmor::FormCreate()
         try {
             connection.setConnected(true);
         } catch (const pellmor::data::DbError& second) {
-            fatalExit(openFailureMessage(second.kind()));
+            // The engine's reason goes on a line under the fixed text, so the
+            // auditor can tell a locked file from a read-only one.
+            fatalExit(openFailureMessage(second.kind()), QString::fromStdString(second.what()));
         }
     }
 }
@@ -119,16 +122,16 @@ void TPellmor::closeConnectionQuietly()
 {
     if (!DbAccess)
         return;
-    ignoringErrors([] {
+    ignoringErrors("close the connection", [] {
         DbAccess->ADOConnection1.setConnected(false);
         DbAccess->ADOConnection1.close();
     });
 }
 
-void TPellmor::fatalExit(const char* message)
+void TPellmor::fatalExit(const char* message, const QString& reason)
 {
     closeConnectionQuietly();
-    desktop().errorBox(QString::fromUtf8(message));
+    desktop().errorBox(QString::fromUtf8(message) + reason);
     pellmor::ui::endProcess(0);
 }
 
@@ -145,7 +148,8 @@ void TPellmor::Datumformat()
 {
     try {
         pellmor::data::setShortDateFormat("dd.mm.yyyy");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        pellmor::data::logIgnoredError("the date format", e);
         desktop().errorBox(QString::fromUtf8(pellmor::messages::kDateFormatFailure));
         closeConnectionQuietly();
         pellmor::ui::endProcess(0);
@@ -154,13 +158,14 @@ void TPellmor::Datumformat()
 
 void TPellmor::PlaySound()
 {
-    ignoringErrors([] { desktop().beep(); });
+    ignoringErrors("the beep", [] { desktop().beep(); });
 }
 
-void TPellmor::AppException(QObject*, std::exception_ptr)
+void TPellmor::AppException(QObject*, std::exception_ptr error)
 {
     // Exceptions that no handler caught are dropped without a message; the
-    // event that raised them simply ends.
+    // event that raised them simply ends, and the log keeps the cause.
+    pellmor::data::logIgnoredError("an event handler", error);
 }
 
 int TPellmor::EndSessionQuery() { return 0; }

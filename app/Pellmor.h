@@ -33,7 +33,7 @@ public:
     void EndSessionNotice();
 
 private:
-    [[noreturn]] void fatalExit(const char* message);
+    [[noreturn]] void fatalExit(const char* message, const QString& reason = {});
     void closeConnectionQuietly();
     void readConfiguration();
 };

@@ -1,7 +1,7 @@
 #include "app/ShowWait.h"
 
-#include "app/HandlerGuard.h"
-#include "app/JpegImage.h"
+#include "kit/HandlerGuard.h"
+#include "image/JpegImage.h"
 #include "WaitPicture.h"
 
 #include <QGuiApplication>
@@ -45,12 +45,12 @@ std::string_view TShowWait::pictureBytes() { return pellmor::ui::kWaitPicture; }
 void TShowWait::loadPicture(std::string_view jpeg)
 {
     try {
-        const pellmor::ui::DecodedImage image = pellmor::ui::decodeJpeg(jpeg);
+        const pellmor::image::DecodedImage image = pellmor::image::decodeJpeg(jpeg);
         const QImage picture(image.pixels.data(), image.width, image.height, image.width * image.components,
                              QImage::Format_RGB888);
         // Scaled proportionally into the control, never beyond its own size.
         ImageShowWait->setPixmap(QPixmap::fromImage(picture.copy()));
-    } catch (const pellmor::ui::JpegError&) {
+    } catch (const pellmor::image::JpegError&) {
         ImageShowWait->clear();
     }
 }

@@ -1,6 +1,6 @@
 #include "app/SplashScreen.h"
 
-#include "app/HandlerGuard.h"
+#include "kit/HandlerGuard.h"
 
 #include <QGuiApplication>
 #include <QScreen>

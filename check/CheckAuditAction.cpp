@@ -1,8 +1,8 @@
 #include "check/CheckAuditAction.h"
 
-#include "app/Controls.h"
-#include "app/Desktop.h"
-#include "app/HandlerGuard.h"
+#include "kit/Controls.h"
+#include "kit/Desktop.h"
+#include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
 #include "check/DataTables.h"
 #include "config/StartupMessages.h"
@@ -10,6 +10,8 @@
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "data/FieldLink.h"
+#include "data/IgnoredErrors.h"
+#include "data/QueryRun.h"
 
 
 TCheckAuditAction* CheckAuditAction = nullptr;
@@ -17,7 +19,7 @@ TCheckAuditAction* CheckAuditAction = nullptr;
 using namespace pellmor::ui;
 using pellmor::ui::desktop;
 using pellmor::ui::guarded;
-using pellmor::ui::ignoringErrors;
+using pellmor::data::ignoringErrors;
 using pellmor::ui::setCaptionNow;
 using pellmor::ui::setEnabledNow;
 
@@ -70,11 +72,9 @@ void TCheckAuditAction::buildControls()
 
     Label13 = makeLabel(panel, "Label13", "Data Tables => select one:", {336, 8});
     colour(Label13, maroon);
-    ListBox2 = new QListWidget(panel);
-    ListBox2->setObjectName("ListBox2");
+    ListBox2 = new pellmor::ui::ListBox("ListBox2", panel);
     ListBox2->setAccessibleName("Data tables");
     ListBox2->setGeometry(336, 24, 201, 105);
-    ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1 = new QListWidget(panel);
     ListBox1->setObjectName("ListBox1");
     ListBox1->setAccessibleName("All tables");
@@ -135,7 +135,7 @@ void TCheckAuditAction::buildControls()
     LabelWarten = makeWaitLabel(panel, {8, 552});
     ButtonDown = makeExportButton(panel, {344, 544, 89, 25});
     ButtonOK = makeButton(panel, "ButtonOK", "&OK", {688, 544, 73, 25});
-    ButtonOK->setDefault(true);
+    setDefaultButton(ButtonOK);
 
     Action1 = makeF1Action(this);
 
@@ -157,7 +157,7 @@ void TCheckAuditAction::connectHandlers()
     connect(ButtonOK, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOKClick(); }); });
     connect(ButtonCheck, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCheckClick(); }); });
     connect(ButtonDown, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDownClick(); }); });
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { guarded([this] { ListBox2Click(); }); });
+    connect(ListBox2, &pellmor::ui::ListBox::Click, this, [this] { guarded([this] { ListBox2Click(); }); });
     connect(ButtonDetails, &QPushButton::clicked, this, [this] { guarded([this] { ButtonDetailsClick(); }); });
     connect(ButtonCross, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCrossClick(); }); });
     connect(DBGrid3, &pellmor::data::DBGrid::cellClicked, this, [this] { guarded([this] { DBGrid3CellClick(); }); });
@@ -198,7 +198,7 @@ void TCheckAuditAction::fatalExit(const char* message)
     setEnabledNow(ButtonOK, false);
     setEnabledNow(ButtonCheck, false);
     desktop().errorBox(QString::fromUtf8(message));
-    ignoringErrors([] { DbAccess->ADOConnection1.close(); });
+    ignoringErrors("close the connection", [] { DbAccess->ADOConnection1.close(); });
     pellmor::ui::endProcess(0);
 }
 
@@ -227,13 +227,7 @@ void TCheckAuditAction::FormShow()
     DBGrid3->setColumnWidths({70, 70, 70, 70, 70, 180});
 
     auto& types = DbAccess->ADODataSetMassnahmen;
-    ignoringErrors([&] { types.close(); });
-    ignoringErrors([&] {
-        types.setFiltered(false);
-        types.open();
-    });
-    int typeCount = 0;
-    ignoringErrors([&] { typeCount = types.recordCount(); });
+    const int typeCount = pellmor::data::rerunQuery(types, types.commandText()).count;
     if (typeCount == 0)
         fatalExit(pellmor::messages::kNoTypes);
 
@@ -241,7 +235,7 @@ void TCheckAuditAction::FormShow()
     ListBox2->clear();
     std::vector<std::string> names;
     // Table names the engine cannot list count as no table at all.
-    ignoringErrors([&] { names = DbAccess->ADOConnection1.tableNames(); });
+    ignoringErrors("list the tables", [&] { names = DbAccess->ADOConnection1.tableNames(); });
     for (const std::string& name : names)
         ListBox1->addItem(QString::fromStdString(name));
     const std::vector<std::string> offered = pellmor::check::checkableTables(names);
@@ -259,8 +253,8 @@ void TCheckAuditAction::FormShow()
 void TCheckAuditAction::ListBox2Click()
 {
     setEnabledNow(ButtonCheck, false);
-    ignoringErrors([] { DbAccess->ADODataSetDyn1.close(); });
-    ignoringErrors([] { DbAccess->ADODataSetDyn2.close(); });
+    ignoringErrors("close the check result", [] { DbAccess->ADODataSetDyn1.close(); });
+    ignoringErrors("close the details", [] { DbAccess->ADODataSetDyn2.close(); });
     setCaptionNow(Label12, "");
     const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
     if (!selected.isEmpty())
@@ -282,7 +276,7 @@ void TCheckAuditAction::Action1Execute()
     disableFiveButtons();
     showWaitLabel(true);
     if (tableSelected() && FormCross2)
-        ignoringErrors([] { desktop().showModal(*FormCross2); });
+        ignoringErrors("the second cross tab", [] { desktop().showModal(*FormCross2); });
     releaseButtons();
 }
 

@@ -3,8 +3,10 @@
 // and the way to the cross-tab dialogs and the spreadsheet export.
 #pragma once
 
-#include "app/Form.h"
+#include "kit/Form.h"
+#include "kit/ListBox.h"
 #include "check/TextSlots.h"
+#include "data/CutOffs.h"
 #include "export/DownloadRows.h"
 #include "export/XlsxSpreadsheet.h"
 
@@ -31,7 +33,7 @@ public:
     QLabel* Label1;
     pellmor::data::DBGrid* DBGrid1;
     QLabel* Label13;
-    QListWidget* ListBox2;
+    pellmor::ui::ListBox* ListBox2;
     QListWidget* ListBox1;
     QLabel* Label14;
     QLabel* Label12;
@@ -68,8 +70,8 @@ public:
     // The records of the last related-data download.
     pellmor::exporting::DownloadRows RelDataRows;
 
-    static constexpr int kInstallationSlots = 1'000'001;
-    static constexpr int kInstallationCutOff = 1'000'000;
+    static constexpr int kInstallationCutOff = pellmor::data::kInstallationCutOff.rows;
+    static constexpr int kInstallationSlots = kInstallationCutOff + 1;
 
     void FormShow() override;
     void ButtonOKClick();

@@ -2,10 +2,11 @@
 // and the export of the details grid.
 #include "check/CheckAuditAction.h"
 
-#include "app/Desktop.h"
+#include "kit/Desktop.h"
 #include "data/DBGrid.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/IgnoredErrors.h"
 #include "export/GridExport.h"
 
 #include <QLocale>
@@ -29,7 +30,9 @@ void TCheckAuditAction::exportForButton(pellmor::data::DBGrid* grid, QLabel* wai
     bool failed = false;
     try {
         DBGridToExcel(grid, 1, 1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The user is told in the box below; the cause goes to the log.
+        pellmor::data::logIgnoredError("the grid export", e);
         failed = true;
     }
     if (repaintBeforeReport)

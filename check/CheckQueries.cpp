@@ -6,14 +6,14 @@ namespace pellmor::check {
 
 std::string checkQuery(const std::string& table, const std::string& typeCode)
 {
-    const std::string& t = table;
+    const std::string t = data::sqlTableName(table);
     return "SELECT " + t + ".ANLAGE FROM " + t + " GROUP BY " + t + ".ANLAGE, " + t + ".ABLESTYP HAVING (((" + t
            + ".ABLESTYP) = " + data::sqlQuoted(typeCode) + "))";
 }
 
 std::string detailsQuery(const std::string& table, const std::string& installation)
 {
-    const std::string& t = table;
+    const std::string t = data::sqlTableName(table);
     return "SELECT " + t + ".ANLAGE, " + t + ".SPARTE, " + t + ".ABLBELNR, " + t + ".ABLESTYP, " + t
            + ".ISTABLART, te614.TEXT40 FROM " + t + " LEFT JOIN te614 ON " + t + ".ABLESTYP = te614.ABLESART "
            + "WHERE " + t + ".ANLAGE=" + data::sqlQuoted(installation) + ";";

@@ -1,5 +1,6 @@
-// The two queries of the check dialog. Table names go in unchanged, values in
-// single quotes with inner quotes doubled. For the table eableablg1 and the
+// The two queries of the check dialog. Table names go in unchanged when they
+// are plain identifiers, else in brackets; values in single quotes with inner
+// quotes doubled. For the table eableablg1 and the
 // type 01 the check query reads
 //   SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE,
 //   eableablg1.ABLESTYP HAVING (((eableablg1.ABLESTYP) = '01'))

@@ -3,18 +3,19 @@
 // scratch table TMP1.
 #include "check/CheckAuditAction.h"
 
-#include "app/Desktop.h"
-#include "app/HandlerGuard.h"
+#include "kit/Desktop.h"
+#include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
-#include "app/TimeStamp.h"
+#include "kit/TimeStamp.h"
 #include "check/CheckQueries.h"
 #include "check/FieldWalk.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "data/IgnoredErrors.h"
+#include "data/QueryRun.h"
 #include "data/ScratchTable.h"
 
 using pellmor::ui::desktop;
-using pellmor::ui::ignoringErrors;
 using pellmor::ui::setCaptionNow;
 using pellmor::ui::setEnabledNow;
 
@@ -29,17 +30,15 @@ void TCheckAuditAction::ButtonCheckClick()
         setCaptionNow(label, "");
 
     auto& result = DbAccess->ADODataSetDyn1;
-    ignoringErrors([&] { result.close(); });
-    ignoringErrors([&] {
-        result.setCommandText(pellmor::check::checkQuery(Label12->text().toStdString(),
-                                                         Pellmor->CheckTypeCode.toStdString()));
-    });
-    ignoringErrors([] { DbAccess->ADODataSetDyn2.close(); });
-    ignoringErrors([&] {
-        result.setFiltered(false);
-        result.open();
-    });
-    ignoringErrors([&] { CheckRowCount = result.recordCount(); });
+    CheckRowCount = pellmor::data::rerunQuery(result,
+                                              pellmor::check::checkQuery(Label12->text().toStdString(),
+                                                                         Pellmor->CheckTypeCode.toStdString()),
+                                              [] {
+                                                  pellmor::data::ignoringErrors("close the details", [] {
+                                                      DbAccess->ADODataSetDyn2.close();
+                                                  });
+                                              })
+                        .count;
 
     pellmor::ui::repaintNow(DBGrid2);
     setEnabledNow(ButtonOK, true);
@@ -52,7 +51,7 @@ void TCheckAuditAction::ButtonCheckClick()
     int count = CheckRowCount;
     if (count > kInstallationCutOff) {
         count = kInstallationCutOff;
-        pending = "Attention: More than 1 Mio. Datasets! Cut off beyond that.";
+        pending = pellmor::data::kInstallationCutOff.warning;
     }
     AnlagenTMP1.clear(1, kInstallationCutOff);
     AnlagenTMP2.clear(1, kInstallationCutOff);
@@ -69,7 +68,7 @@ void TCheckAuditAction::ButtonCheckClick()
     setCaptionNow(Label5, pellmor::ui::timeStampNow());
     Pellmor->PlaySound();
     if (written.rowsFailed > 0)
-        reportUnwrittenRows("TMP1", written.rowsFailed, count, written.firstFailure);
+        reportUnwrittenRows("TMP1", written.rowsFailed, count, written.reasons);
     if (!pending.isEmpty()) {
         desktop().noticeBox(pending);
         pending.clear();

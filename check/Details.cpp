@@ -3,16 +3,16 @@
 // cross-tab button.
 #include "check/CheckAuditAction.h"
 
-#include "app/Desktop.h"
-#include "app/HandlerGuard.h"
-#include "app/TimeStamp.h"
+#include "kit/Desktop.h"
+#include "kit/HandlerGuard.h"
+#include "kit/TimeStamp.h"
 #include "check/CheckQueries.h"
 #include "crosstab/CrossTab.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "data/QueryRun.h"
 
 using pellmor::ui::desktop;
-using pellmor::ui::ignoringErrors;
 using pellmor::ui::setCaptionNow;
 using pellmor::ui::setEnabledNow;
 
@@ -21,18 +21,13 @@ void TCheckAuditAction::ButtonDetailsClick()
     setCaptionNow(Label8, pellmor::ui::timeStampNow());
     setCaptionNow(Label9, "");
     disableFiveButtons();
-    auto& details = DbAccess->ADODataSetDyn2;
-    ignoringErrors([&] { details.close(); });
-    pellmor::ui::repaintNow(DBGrid3);
-    showWaitLabel(true);
-    ignoringErrors([&] {
-        details.setCommandText(pellmor::check::detailsQuery(Label12->text().toStdString(),
-                                                            DBEditANLAGE->text().toStdString()));
-    });
-    ignoringErrors([&] {
-        details.setFiltered(false);
-        details.open();
-    });
+    pellmor::data::rerunQuery(DbAccess->ADODataSetDyn2,
+                              pellmor::check::detailsQuery(Label12->text().toStdString(),
+                                                           DBEditANLAGE->text().toStdString()),
+                              [this] {
+                                  pellmor::ui::repaintNow(DBGrid3);
+                                  showWaitLabel(true);
+                              });
     // Opening ran the change handler, which may have turned Details and Cross on.
     disableFiveButtons();
     pellmor::ui::repaintNow(DBGrid3);

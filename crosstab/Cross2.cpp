@@ -1,16 +1,18 @@
 #include "crosstab/Cross2.h"
 
-#include "app/Controls.h"
-#include "app/Desktop.h"
-#include "app/HandlerGuard.h"
+#include "kit/Controls.h"
+#include "kit/Desktop.h"
+#include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
-#include "app/ProgramDirectory.h"
+#include "kit/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "crosstab/CrossTab.h"
 #include "crosstab/QueryTemplate.h"
 #include "crosstab/ReplacePlaceholders.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "data/IgnoredErrors.h"
+#include "data/QueryRun.h"
 
 
 TFormCross2* FormCross2 = nullptr;
@@ -18,7 +20,7 @@ TFormCross2* FormCross2 = nullptr;
 using pellmor::ui::desktop;
 using pellmor::ui::makeButton;
 using pellmor::ui::guarded;
-using pellmor::ui::ignoringErrors;
+using pellmor::data::ignoringErrors;
 using pellmor::ui::setEnabledNow;
 using pellmor::ui::setVisibleNow;
 
@@ -52,7 +54,7 @@ void TFormCross2::buildControls()
     LabelWarten = pellmor::ui::makeWaitLabel(this, {10, 418});
     ButtonDown = pellmor::ui::makeExportButton(this, {414, 412, 89, 25});
     ButtonOK = makeButton(this, "ButtonOK", "&OK", {832, 412, 75, 25});
-    ButtonOK->setDefault(true);
+    setDefaultButton(ButtonOK);
 
     setTabOrder(ButtonShow, DBGrid1);
     setTabOrder(DBGrid1, ButtonDown);
@@ -75,7 +77,7 @@ void TFormCross2::FormShow()
     Memo1->setText(pellmor::crosstab::loadQueryTemplate(pellmor::ui::programDirectory() / "konf2.txt"));
     Memo1->setText(pellmor::crosstab::ReplacePlaceholders(Memo1->text(), Pellmor->CheckTypeText.toStdString(),
                                                           CheckAuditAction->Label12->text().toStdString()));
-    ignoringErrors([] { DbAccess->ADODataSet2Cross.close(); });
+    ignoringErrors("close the second cross tab", [] { DbAccess->ADODataSet2Cross.close(); });
 }
 
 void TFormCross2::ButtonShowClick()
@@ -85,15 +87,7 @@ void TFormCross2::ButtonShowClick()
     setEnabledNow(ButtonDown, false);
     setVisibleNow(LabelWarten, true);
 
-    auto& result = DbAccess->ADODataSet2Cross;
-    ignoringErrors([&] { result.close(); });
-    ignoringErrors([&] { result.setCommandText(Memo1->text()); });
-    ignoringErrors([&] {
-        result.setFiltered(false);
-        result.open();
-    });
-    int count = 0;
-    ignoringErrors([&] { count = result.recordCount(); });
+    const int count = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, Memo1->text()).count;
     pellmor::ui::repaintNow(DBGrid1);
     Cross2RowCount = count;
 

@@ -2,8 +2,8 @@
 // follows up the installations the cross tab left in TMP2, in a wide grid.
 #pragma once
 
-#include "app/Form.h"
-#include "app/HiddenMemo.h"
+#include "kit/Form.h"
+#include "kit/HiddenMemo.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,17 +1,20 @@
 #include "crosstab/CrossTab.h"
 
-#include "app/Controls.h"
-#include "app/Desktop.h"
-#include "app/HandlerGuard.h"
+#include "kit/Controls.h"
+#include "kit/Desktop.h"
+#include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
-#include "app/ProgramDirectory.h"
+#include "kit/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "check/FieldWalk.h"
 #include "crosstab/Cross2.h"
 #include "crosstab/QueryTemplate.h"
 #include "crosstab/ReplacePlaceholders.h"
 #include "data/DBGrid.h"
+#include "data/CutOffs.h"
 #include "data/DbAccess.h"
+#include "data/IgnoredErrors.h"
+#include "data/QueryRun.h"
 #include "data/ScratchTable.h"
 #include "export/RelData.h"
 
@@ -21,11 +24,11 @@ TCrossTab* CrossTab = nullptr;
 using pellmor::ui::desktop;
 using pellmor::ui::makeButton;
 using pellmor::ui::guarded;
-using pellmor::ui::ignoringErrors;
+using pellmor::data::ignoringErrors;
 using pellmor::ui::setEnabledNow;
 
 namespace {
-constexpr int kCutOff = 1'000'000;
+constexpr int kCutOff = pellmor::data::kInstallationCutOff.rows;
 } // namespace
 
 TCrossTab::TCrossTab(QWidget* parent)
@@ -63,7 +66,7 @@ void TCrossTab::buildControls()
     ButtonDown = pellmor::ui::makeExportButton(this, {170, 528, 89, 25});
     ButtonAll = makeButton(this, "ButtonAll", "&Complete DS", {266, 528, 75, 25});
     ButtonOK = makeButton(this, "ButtonOK", "&OK", {349, 528, 75, 25});
-    ButtonOK->setDefault(true);
+    setDefaultButton(ButtonOK);
 
     Memo1 = new pellmor::ui::HiddenMemo("Memo1", this);
 
@@ -94,26 +97,18 @@ void TCrossTab::FormShow()
     setEnabledNow(ButtonDown, false);
     DBGridCross->setDataSource(&DbAccess->DataSourceObj2);
     DbAccess->DataSourceObj2.setDataset(&DbAccess->ADODataSetObj2);
-    ignoringErrors([] { DbAccess->ADODataSetObj2.close(); });
+    ignoringErrors("close the cross tab", [] { DbAccess->ADODataSetObj2.close(); });
 }
 
 void TCrossTab::ButtonShowClick()
 {
     QString warning;
-    int count = 0;
     for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
         setEnabledNow(button, false);
     showWaitLabel(true);
 
     auto& result = DbAccess->ADODataSetObj2;
-    ignoringErrors([&] { result.close(); });
-    pellmor::ui::repaintNow(DBGridCross);
-    ignoringErrors([&] { result.setCommandText(Memo1->text()); });
-    ignoringErrors([&] {
-        result.setFiltered(false);
-        result.open();
-    });
-    ignoringErrors([&] { count = result.recordCount(); });
+    int count = pellmor::data::rerunQuery(result, Memo1->text(), [this] { pellmor::ui::repaintNow(DBGridCross); }).count;
 
     // As many of the first three columns as the result has.
     for (int column = 0; column < 3 && column < DBGridCross->model()->columnCount(); ++column)
@@ -124,7 +119,7 @@ void TCrossTab::ButtonShowClick()
     int toProcess = count;
     if (count > kCutOff) {
         toProcess = kCutOff;
-        warning = "Attention: More than 1 Mio. Datasets! Cut off beyond that.";
+        warning = pellmor::data::kInstallationCutOff.warning;
     }
     auto& staging = CheckAuditAction->AnlagenTMP2;
     staging.clearAll();
@@ -143,7 +138,7 @@ void TCrossTab::ButtonShowClick()
             desktop().errorBox(QString("%1 of %2 installations could not be written to TMP2.\n%3")
                                    .arg(written.rowsFailed)
                                    .arg(toProcess)
-                                   .arg(QString::fromStdString(written.firstFailure)));
+                                   .arg(QString::fromStdString(written.reasons)));
     }
 
     showWaitLabel(false);
@@ -174,7 +169,7 @@ void TCrossTab::ButtonOKClick()
     for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
         setEnabledNow(button, false);
     showWaitLabel(false);
-    ignoringErrors([] { DbAccess->ADODataSetObj2.close(); });
+    ignoringErrors("close the cross tab", [] { DbAccess->ADODataSetObj2.close(); });
     done(QDialog::Accepted);
 }
 
@@ -188,7 +183,8 @@ void TCrossTab::openFollowUp(pellmor::ui::Form* dialog, bool repaintGrid)
     try {
         if (dialog)
             desktop().showModal(*dialog);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        pellmor::data::logIgnoredError(dialog->objectName().toStdString(), e);
         showWaitLabel(false);
     }
     if (repaintGrid)

@@ -3,8 +3,8 @@
 // in the scratch table TMP2.
 #pragma once
 
-#include "app/Form.h"
-#include "app/HiddenMemo.h"
+#include "kit/Form.h"
+#include "kit/HiddenMemo.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,6 +1,7 @@
 // The expansion of a query template: each "@" becomes the display text of the
-// configured meter-reading type and each "#" the selected data table, inserted
-// as they are and never scanned again; the template's final line feed is
+// configured meter-reading type and each "#" the selected data table (in
+// brackets when its name is no plain identifier), inserted as they are and
+// never scanned again; the template's final line feed is
 // dropped. With the table eableablg1, "SELECT * FROM #" CR LF becomes
 // "SELECT * FROM eableablg1" CR.
 #pragma once

@@ -35,7 +35,10 @@ public:
     // Groups many writes into one unit, for writers of many rows.
     virtual void beginBatch() = 0;
     virtual void commitBatch() = 0;
+    // Harmless when no unit is open (the engine may have ended it by itself).
     virtual void rollbackBatch() = 0;
+    // Whether a unit begun by beginBatch is still open.
+    virtual bool inBatch() const = 0;
 };
 
 // Opens the engine that the provider names, with the connection string's settings.

@@ -1,22 +1,61 @@
 #include "data/ScratchTable.h"
 
+#include "data/Batch.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "data/IgnoredErrors.h"
+#include "data/QueryRun.h"
+
+#include <optional>
 
 namespace pellmor::data {
 namespace {
 
-// One unit of close, set the text, open: any error ends the unit and is
-// ignored (a DROP of a missing table, the missing row set of DROP and CREATE).
-void sendIgnoringErrors(Dataset& scratch, const std::string& sql)
-{
-    try {
-        scratch.close();
-        scratch.setCommandText(sql);
-        scratch.open();
-    } catch (const std::exception&) {
+// Counts the rows as they go in, and takes back those of a unit the engine
+// rolled back or could not commit.
+class RowLedger {
+public:
+    explicit RowLedger(ScratchWrite& result)
+        : result_(result)
+    {
     }
+
+    void written()
+    {
+        ++result_.rowsWritten;
+        ++sinceBegin_;
+    }
+    void failed(const std::exception& error, int rows = 1)
+    {
+        result_.rowsFailed += rows;
+        const std::string reason = error.what();
+        if (result_.reasons.find(reason) == std::string::npos)
+            result_.reasons += (result_.reasons.empty() ? "" : "\n") + reason;
+    }
+    // The engine undid every row since the unit began.
+    void unitLost(const std::exception& error)
+    {
+        result_.rowsWritten -= sinceBegin_;
+        failed(error, sinceBegin_);
+        sinceBegin_ = 0;
+        tableMoved_ = true;
+    }
+    void unitBegun() { sinceBegin_ = 0; }
+    // Rows the dataset shows are no longer in the table.
+    bool tableMoved() const { return tableMoved_; }
+
+private:
+    ScratchWrite& result_;
+    int sinceBegin_ = 0;
+    bool tableMoved_ = false;
+};
+
+void beginBatch(std::optional<Batch>& batch, Dataset& scratch, RowLedger& ledger)
+{
+    batch.reset();
+    // Without a unit the rows still go in, one at a time.
+    ignoringErrors("begin the rows of the scratch table", [&] { batch.emplace(scratch.connection().engine()); });
+    ledger.unitBegun();
 }
 
 } // namespace
@@ -24,52 +63,42 @@ void sendIgnoringErrors(Dataset& scratch, const std::string& sql)
 ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
                                  const std::function<const std::string&(int)>& valueOf)
 {
-    sendIgnoringErrors(scratch, "DROP TABLE " + table);
-    sendIgnoringErrors(scratch, "CREATE TABLE " + table + " (ANLAGE varchar(20))");
-    sendIgnoringErrors(scratch, "SELECT ANLAGE FROM " + table);
+    sendStatement(scratch, "DROP TABLE " + table);
+    sendStatement(scratch, "CREATE TABLE " + table + " (ANLAGE varchar(20))");
+    sendStatement(scratch, "SELECT ANLAGE FROM " + table);
 
     ScratchWrite result;
-    const auto fail = [&](const std::exception& e) {
-        if (result.rowsFailed++ == 0)
-            result.firstFailure = e.what();
-    };
-    // The rows go in as one unit of work: each is in the table when the run
-    // ends, and a row the engine refuses is undone alone.
-    bool batch = false;
-    try {
-        scratch.connection().engine().beginBatch();
-        batch = true;
-    } catch (const std::exception&) {
-    }
+    RowLedger ledger(result);
+    // The rows go in as one unit of work, which keeps a million rows fast; a
+    // row the engine refuses is undone alone.
+    std::optional<Batch> batch;
+    beginBatch(batch, scratch, ledger);
     for (int i = 1; i <= count; ++i) {
-        try {
-            scratch.append();
-        } catch (const std::exception&) {
-        }
+        ignoringErrors("append to the scratch table", [&] { scratch.append(); });
         try {
             scratch.setFieldText("ANLAGE", valueOf(i));
             scratch.post();
-            ++result.rowsWritten;
+            ledger.written();
         } catch (const std::exception& e) {
             scratch.cancel();
-            fail(e);
+            if (batch && batch->lostByEngine()) {
+                ledger.unitLost(e);
+                ledger.failed(e);
+                beginBatch(batch, scratch, ledger);
+            } else {
+                ledger.failed(e);
+            }
         }
     }
     if (batch) {
         try {
-            scratch.connection().engine().commitBatch();
+            batch->commit();
         } catch (const std::exception& e) {
-            try {
-                scratch.connection().engine().rollbackBatch();
-            } catch (const std::exception&) {
-            }
-            result.rowsFailed += result.rowsWritten;
-            result.rowsWritten = 0;
-            result.firstFailure = e.what();
-            // The dataset's snapshot no longer matches the table: read it anew.
-            sendIgnoringErrors(scratch, "SELECT ANLAGE FROM " + table);
+            ledger.unitLost(e);
         }
     }
+    if (ledger.tableMoved())
+        sendStatement(scratch, "SELECT ANLAGE FROM " + table);
     return result;
 }
 

@@ -1,8 +1,10 @@
 // Rewrites a scratch table (TMP1, TMP2): drop it, create it anew with one
 // column ANLAGE varchar(20), and insert one row per installation in order
 // through the scratch dataset, which stays open on the new table. A row that
-// cannot be written does not stop the others; such rows are counted and the
-// first reason kept, so the caller can report them once.
+// cannot be written does not stop the others. The count of failed rows is
+// exact also when the engine gives up in the middle (a full disk, an I/O
+// error) and takes back rows it had accepted: the rows in the table when the
+// rewrite ends are exactly those not counted as failed, in their order.
 #pragma once
 
 #include <functional>
@@ -15,7 +17,8 @@ class Dataset;
 struct ScratchWrite {
     int rowsWritten = 0;
     int rowsFailed = 0;
-    std::string firstFailure;
+    // The engine's reasons, each once, one a line.
+    std::string reasons;
 };
 
 // valueOf(i) gives the installation of row i, for i from 1 to count.

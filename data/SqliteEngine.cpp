@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -173,25 +174,67 @@ ErrorKind kindOfSqliteCode(int code)
 
 SqliteEngine::SqliteEngine(const std::filesystem::path& file)
 {
+    refuseWhatIsNoDatabaseFile(file);
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw DbError(kindOfSqliteCode(rc), rc, "Cannot open " + file.string() + ": " + reason);
-    }
+    if (rc != SQLITE_OK)
+        failOpen(file, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db_, 1);
+    // Several auditors may work on one file: every statement, the first read
+    // of the schema included, waits a few seconds for another's lock.
+    sqlite3_busy_timeout(db_, kLockWaitMs);
     // SQLite opens lazily: reading the schema here turns a file that is not a
     // database into a failure of the open rather than of the first query.
-    const int schema = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    if (schema != SQLITE_OK) {
-        const std::string reason = sqlite3_errmsg(db_);
-        const int code = sqlite3_extended_errcode(db_);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw DbError(kindOfSqliteCode(code), code, "Cannot open " + file.string() + ": " + reason);
-    }
-    sqlite3_busy_timeout(db_, 5000);
+    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failOpen(file, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+    // The check and the cross tab rewrite their scratch tables in this file: a
+    // file (or folder) the user may not write fails now, not at the first check.
+    if (const auto refused = writeRefusal())
+        failOpen(file, refused->first, "the file cannot be written: " + refused->second);
+}
+
+void SqliteEngine::refuseWhatIsNoDatabaseFile(const std::filesystem::path& file)
+{
+    const std::string name = file.string();
+    if (name == ":memory:" || name.empty() || strncasecmp(name.c_str(), "file:", 5) == 0)
+        throw DbError(ErrorKind::Database, SQLITE_NOTADB, "\"" + name + "\" is not a database file.");
+    std::error_code error;
+    // SQLite would take an empty file for a new, empty database.
+    if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error)
+        throw DbError(ErrorKind::Database, SQLITE_NOTADB, "Cannot open " + name + ": the file is empty, not a database.");
+}
+
+std::optional<std::pair<int, std::string>> SqliteEngine::writeRefusal()
+{
+    // A real write that changes nothing: the header's user version set to the
+    // value it has, inside a unit that is rolled back. It needs the file and
+    // the folder (for the journal) to be writable.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::pair(sqlite3_extended_errcode(db_), std::string(sqlite3_errmsg(db_)));
+    int version = 0;
+    bool ok = sqlite3_exec(
+                  db_, "PRAGMA user_version",
+                  [](void* out, int, char** values, char**) {
+                      *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+                      return 0;
+                  },
+                  &version, nullptr)
+              == SQLITE_OK;
+    ok = ok
+         && sqlite3_exec(db_, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+    const int code = sqlite3_extended_errcode(db_);
+    const std::string reason = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ok)
+        return std::nullopt;
+    return std::pair(code, reason);
+}
+
+[[noreturn]] void SqliteEngine::failOpen(const std::filesystem::path& file, int code, const std::string& reason)
+{
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw DbError(kindOfSqliteCode(code), code, "Cannot open " + file.string() + ": " + reason);
 }
 
 SqliteEngine::~SqliteEngine()
@@ -293,8 +336,10 @@ void SqliteEngine::commitBatch() { execute("COMMIT"); }
 
 void SqliteEngine::rollbackBatch()
 {
-    if (!sqlite3_get_autocommit(db_))
+    if (inBatch())
         execute("ROLLBACK");
 }
+
+bool SqliteEngine::inBatch() const { return sqlite3_get_autocommit(db_) == 0; }
 
 } // namespace pellmor::data

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 struct sqlite3;
 
@@ -13,9 +16,9 @@ namespace pellmor::data {
 
 class SqliteEngine final : public Engine {
 public:
-    // Opens an existing file; never creates one. Throws DbError: a missing or
-    // unreadable file is an input/output failure, a file that is not a
-    // database a database failure.
+    // Opens an existing file read/write; never creates one. Throws DbError: a
+    // missing, unreadable or unwritable file is an input/output failure; a file
+    // that is not a database (an empty one, :memory:, a URI) a database failure.
     explicit SqliteEngine(const std::filesystem::path& file);
     ~SqliteEngine() override;
 
@@ -26,9 +29,18 @@ public:
     void beginBatch() override;
     void commitBatch() override;
     void rollbackBatch() override;
+    bool inBatch() const override;
+
+    // How long a statement waits for another connection's lock.
+    static constexpr int kLockWaitMs = 5000;
 
 private:
     void execute(const char* sql);
+    static void refuseWhatIsNoDatabaseFile(const std::filesystem::path& file);
+    // Why the file cannot be written (engine code, reason), or nothing.
+    std::optional<std::pair<int, std::string>> writeRefusal();
+    [[noreturn]] void failOpen(const std::filesystem::path& file, int code, const std::string& reason);
+
     sqlite3* db_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "export/Download.h"
 
+#include "data/SqlText.h"
+#include "export/DownloadColumns.h"
 #include "export/DownloadRows.h"
 
 #include <QDir>
@@ -17,12 +19,36 @@ namespace pellmor::exporting {
 std::string downloadQuery(const std::string& scopeTable, const std::string& table)
 {
     const std::string& s = scopeTable;
-    const std::string& t = table;
-    return "SELECT " + s + ".ANLAGE, " + t + ".ABLBELNR, " + t + ".ADAT, " + t + ".V_ZWSTAND, " + t + ".MASSREAD, "
-           + t + ".ABLESART, " + t + ".ABLESTYP, " + t
-           + ".ISTABLART, te614.TEXT40, te436.TEXT40 AS TEXT40a FROM ((" + s + " LEFT JOIN " + t + " ON " + s
-           + ".ANLAGE=" + t + ".ANLAGE) LEFT JOIN " + "te614 ON " + t + ".ABLESTYP=te614.ABLESART) LEFT JOIN te436 ON "
-           + t + ".ISTABLART=te436.ISTABLART";
+    const std::string t = data::sqlTableName(table);
+    std::string sql = "SELECT ";
+    for (const DownloadColumn& column : kDownloadColumns) {
+        if (&column != &kDownloadColumns.front())
+            sql += ", ";
+        switch (column.source) {
+        case DownloadColumn::Source::Scope:
+            sql += s + "." + std::string(column.field);
+            break;
+        case DownloadColumn::Source::Table:
+            sql += t + "." + std::string(column.field);
+            break;
+        case DownloadColumn::Source::TypeText:
+            sql += "te614.TEXT40";
+            break;
+        case DownloadColumn::Source::CategoryText:
+            sql += "te436.TEXT40 AS " + std::string(column.field);
+            break;
+        }
+    }
+    return sql + " FROM ((" + s + " LEFT JOIN " + t + " ON " + s + ".ANLAGE=" + t + ".ANLAGE) LEFT JOIN "
+           + "te614 ON " + t + ".ABLESTYP=te614.ABLESART) LEFT JOIN te436 ON " + t + ".ISTABLART=te436.ISTABLART";
+}
+
+std::string downloadHeader()
+{
+    std::string header;
+    for (const DownloadColumn& column : kDownloadColumns)
+        header += std::string(column.header) + ";";
+    return header;
 }
 
 std::string downloadFileName(std::string_view table, std::string_view scopeTag)
@@ -36,6 +62,11 @@ std::string downloadFileName(std::string_view table, std::string_view scopeTag)
         part.erase(part.begin());
     while (!part.empty() && low(part.back()))
         part.pop_back();
+    // The file always lands in the download directory: no separator of a
+    // folder and no control character survives from the table's name.
+    for (char& c : part)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '_';
     return "eableablg_target_" + part + "_" + std::string(scopeTag) + ".csv";
 }
 
@@ -93,7 +124,7 @@ void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& 
     }
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
 
-    std::string line = std::string(kDownloadHeader) + "\r\n";
+    std::string line = downloadHeader() + "\r\n";
     bool ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
     for (int record = 1; ok && record <= rows.count(); ++record) {
         line.clear();

@@ -17,11 +17,12 @@ class DownloadRows;
 
 std::string downloadQuery(const std::string& scopeTable, const std::string& table);
 
-// "eableablg_target_" + the table without blanks + "_" + the scope tag + ".csv".
+// "eableablg_target_" + the table without blanks + "_" + the scope tag + ".csv";
+// "/", "\\" and control characters of the table's name become "_".
 std::string downloadFileName(std::string_view table, std::string_view scopeTag);
 
-inline constexpr const char* kDownloadHeader =
-    "ANLAGE;ABLBELNR;ADAT;V_ZWSTAND;MASSREAD;ABLESART;ABLESTYP;ISTABLART;TEXT40_ABLESTYP;TEXT40_ISTABLART;";
+// The first line of a download file: every header followed by ";".
+std::string downloadHeader();
 
 // A value as it stands, or in quotation marks with inner ones doubled when it
 // holds ";", a quotation mark, CR or LF, so that its line keeps its columns:

@@ -2,6 +2,7 @@
 
 #include "data/Snapshot.h"
 #include "export/Download.h"
+#include "export/DownloadColumns.h"
 
 #include <algorithm>
 
@@ -9,8 +10,12 @@ namespace pellmor::exporting {
 
 const std::array<std::string_view, DownloadRows::kColumns>& DownloadRows::fieldNames()
 {
-    static const std::array<std::string_view, kColumns> names{
-        "ANLAGE", "ABLBELNR", "ADAT", "V_ZWSTAND", "MASSREAD", "ABLESART", "ABLESTYP", "ISTABLART", "TEXT40", "TEXT40a"};
+    static const std::array<std::string_view, kColumns> names = [] {
+        std::array<std::string_view, kColumns> fields;
+        for (std::size_t k = 0; k < kColumns; ++k)
+            fields[k] = kDownloadColumns[k].field;
+        return fields;
+    }();
     return names;
 }
 

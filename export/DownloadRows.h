@@ -4,6 +4,9 @@
 // its data once and not twice.
 #pragma once
 
+#include "data/CutOffs.h"
+#include "export/DownloadColumns.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -17,9 +20,9 @@ namespace pellmor::exporting {
 
 class DownloadRows {
 public:
-    static constexpr int kColumns = 10;
-    static constexpr int kCapacity = 2'000'001;
-    static constexpr int kCutOff = 2'000'000;
+    static constexpr int kColumns = static_cast<int>(kDownloadColumns.size());
+    static constexpr int kCutOff = data::kDownloadCutOff.rows;
+    static constexpr int kCapacity = kCutOff + 1;
     // The fields of a download record, in their order.
     static const std::array<std::string_view, kColumns>& fieldNames();
 

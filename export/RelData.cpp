@@ -1,13 +1,15 @@
 #include "export/RelData.h"
 
-#include "app/Controls.h"
-#include "app/Desktop.h"
-#include "app/HandlerGuard.h"
+#include "kit/Controls.h"
+#include "kit/Desktop.h"
+#include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
 #include "check/CheckAuditAction.h"
 #include "crosstab/CrossTab.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "data/IgnoredErrors.h"
+#include "data/QueryRun.h"
 #include "export/Download.h"
 #include "export/DownloadRows.h"
 
@@ -17,7 +19,7 @@ TFormRelData* FormRelData = nullptr;
 using pellmor::exporting::DownloadRows;
 using pellmor::ui::desktop;
 using pellmor::ui::guarded;
-using pellmor::ui::ignoringErrors;
+using pellmor::data::ignoringErrors;
 using pellmor::ui::setEnabledNow;
 using pellmor::ui::setVisibleNow;
 
@@ -64,8 +66,10 @@ void TFormRelData::buildControls()
     // Bound to no data source and outside the window: never seen.
     DBGrid1 = new pellmor::data::DBGrid("DBGrid1", this);
     DBGrid1->setGeometry(16, 176, 801, 57);
-    DBGrid1->setFixedColumns({"ANLAGE", "ABLBELNR", "ADAT", "V_ZWSTAND", "MASSREAD", "ABLESART", "ABLESTYP",
-                              "ISTABLART", "TEXT40", "TEXT40a"});
+    QStringList columns;
+    for (std::string_view field : DownloadRows::fieldNames())
+        columns << QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+    DBGrid1->setFixedColumns(columns);
     DBGrid1->hide();
 
     setTabOrder(ButtonShow, RG1Items[0]);
@@ -98,7 +102,7 @@ void TFormRelData::FormShow()
     if (CrossTab)
         setVisibleNow(CrossTab->LabelWarten, false);
     setVisibleNow(LabelWarten, false);
-    ignoringErrors([] { DbAccess->ADODataSetP2.close(); });
+    ignoringErrors("close the download", [] { DbAccess->ADODataSetP2.close(); });
 }
 
 void TFormRelData::ButtonShowClick()
@@ -122,29 +126,26 @@ void TFormRelData::ButtonShowClick()
         setVisibleNow(CrossTab->LabelWarten, false);
 
     auto& download = DbAccess->ADODataSetP2;
-    ignoringErrors([&] { download.close(); });
-    // The rows of an earlier download go before the next are fetched: the
-    // program never holds two downloads at once.
-    CheckAuditAction->RelDataRows.clear();
-    ignoringErrors([&] { download.setCommandText(pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table)); });
     // Rows beyond the cut-off are counted, not kept.
     download.setRowLimit(DownloadRows::kCutOff);
-    ignoringErrors([&] {
-        download.setFiltered(false);
-        download.open();
-    });
-    RelRowCount = 0;
-    ignoringErrors([&] { RelRowCount = download.recordCount(); });
-    ignoringErrors([&] { download.first(); });
+    RelRowCount = pellmor::data::rerunQuery(download, pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table),
+                                            [] {
+                                                // The rows of an earlier download go before the next are
+                                                // fetched: the program never holds two downloads at once.
+                                                CheckAuditAction->RelDataRows.clear();
+                                            })
+                      .count;
+    if (RelRowCount > 0)
+        ignoringErrors("first download row", [&] { download.first(); });
 
     int n = RelRowCount;
     if (n > DownloadRows::kCutOff) {
         n = DownloadRows::kCutOff;
-        warning = "Attention: More than 2 Mio. Datasets! Cut off beyond that.";
+        warning = pellmor::data::kDownloadCutOff.warning;
     }
     DownloadRows& rows = CheckAuditAction->RelDataRows;
     rows.fill(download.sharedSnapshot(), n);
-    ignoringErrors([&] { download.close(); });
+    ignoringErrors("close the download", [&] { download.close(); });
 
     QString failure;
     if (n > 0) {
@@ -152,6 +153,7 @@ void TFormRelData::ButtonShowClick()
             pellmor::exporting::writeDownloadFile(target, rows);
         } catch (const pellmor::exporting::DownloadError& e) {
             failure = QString::fromStdString(e.what());
+            pellmor::data::logIgnoredError("the download file", e);
         }
     }
     setVisibleNow(LabelWarten, false);

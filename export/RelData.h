@@ -3,7 +3,7 @@
 // in the user's download directory.
 #pragma once
 
-#include "app/Form.h"
+#include "kit/Form.h"
 
 #include <QButtonGroup>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The start-up of the main window on real konf.ini files and databases: each
 // fatal exit with its exact message and exit code 0, the connection closed
 // before the box, and the way out through the check dialog.
-#include "app/HandlerGuard.h"
+#include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
 #include "check/CheckAuditAction.h"
 #include "config/StartupMessages.h"
@@ -23,19 +23,26 @@ private slots:
         QTest::addColumn<QString>("konf"); // "<none>" for no file; DB stands for the database path
         QTest::addColumn<QString>("database"); // "good", "missing", "text"
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason"); // the engine's reason under an open failure's text
 
-        QTest::newRow("no konf.ini") << "<none>" << "good" << messages::kNoProvider;
-        QTest::newRow("no provider key") << "[Check]\nCheck=x\n" << "good" << messages::kNoProvider;
-        QTest::newRow("provider Fehler") << "[Provider]\nProvider=Fehler\n" << "good" << messages::kNoProvider;
+        const QString sqlite = "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=DB\n";
+        QTest::newRow("no konf.ini") << "<none>" << "good" << messages::kNoProvider << "";
+        QTest::newRow("no provider key") << "[Check]\nCheck=x\n" << "good" << messages::kNoProvider << "";
+        QTest::newRow("provider Fehler") << "[Provider]\nProvider=Fehler\n" << "good" << messages::kNoProvider << "";
         QTest::newRow("provider empty") << "[Provider]\nProvider=\n[Database]\nPfad=;Data Source=DB\n" << "good"
-                                        << messages::kNoConnectionString;
-        QTest::newRow("database file missing") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=DB\n"
-                                               << "missing" << messages::kInputOutputFailure;
-        QTest::newRow("not a database") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=DB\n"
-                                        << "text" << messages::kDatabaseFailure;
+                                        << messages::kNoConnectionString << "";
+        QTest::newRow("database file missing") << sqlite << "missing" << messages::kInputOutputFailure
+                                               << "unable to open database file";
+        QTest::newRow("not a database") << sqlite << "text" << messages::kDatabaseFailure << "file is not a database";
+        QTest::newRow("empty file") << sqlite << "empty" << messages::kDatabaseFailure << "the file is empty";
+        QTest::newRow(":memory:") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=:memory:\n"
+                                  << "good" << messages::kDatabaseFailure << "is not a database file";
+        QTest::newRow("URI") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=file:DB?mode=rw\n"
+                             << "good" << messages::kDatabaseFailure << "is not a database file";
         QTest::newRow("unknown provider") << "[Provider]\nProvider=Oracle.Magic\n[Database]\nPfad=;Data Source=DB\n"
-                                          << "good" << messages::kConnectionFailure;
-        QTest::newRow("no data source") << "[Provider]\nProvider=SQLite\n" << "good" << messages::kConnectionFailure;
+                                          << "good" << messages::kConnectionFailure << "Oracle.Magic";
+        QTest::newRow("no data source") << "[Provider]\nProvider=SQLite\n" << "good" << messages::kConnectionFailure
+                                        << "names no Data Source";
     }
 
     void fatalExitsShowTheirMessage()
@@ -43,9 +50,12 @@ private slots:
         QFETCH(QString, konf);
         QFETCH(QString, database);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         ProgramFixture program(database == "good" ? pellmor::test::miniatureSchemaSql() : "");
         if (database == "text")
             program.dir.write("audit.db", std::string(2048, 'x'));
+        if (database == "empty")
+            program.dir.write("audit.db", "");
         std::filesystem::remove(program.dir.file("konf.ini"));
         if (konf != "<none>")
             program.writeKonfIni(konf.replace("DB", QString::fromStdString(program.database.string())).toStdString());
@@ -54,7 +64,11 @@ private slots:
 
         QVERIFY(!program.start());
         QCOMPARE(program.exitCode, 0);
-        QCOMPARE(program.desktop.journal, QStringList({"error:" + message, "exit:0"}));
+        QCOMPARE(program.desktop.journal.size(), 2);
+        QVERIFY2(program.desktop.journal[0].startsWith("error:" + message), qPrintable(program.desktop.journal[0]));
+        QCOMPARE(program.desktop.journal[0].mid(6 + message.size()).isEmpty(), reason.isEmpty());
+        QVERIFY2(program.desktop.journal[0].contains(reason), qPrintable(program.desktop.journal[0]));
+        QCOMPARE(program.desktop.journal[1], QString("exit:0"));
         QVERIFY(!connectedDuringBox);
     }
 

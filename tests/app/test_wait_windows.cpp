@@ -1,13 +1,13 @@
 // The splash and wait windows, and the wait window's picture decoded through
 // libjpeg.
-#include "app/JpegImage.h"
+#include "image/JpegImage.h"
 #include "app/ShowWait.h"
 #include "app/SplashScreen.h"
 
 #include <QtTest>
 
-using pellmor::ui::decodeJpeg;
-using pellmor::ui::JpegError;
+using pellmor::image::decodeJpeg;
+using pellmor::image::JpegError;
 
 class WaitWindowsTest : public QObject {
     Q_OBJECT

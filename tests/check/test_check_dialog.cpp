@@ -141,6 +141,7 @@ private slots:
 
         // Clearing the selection leaves no table and Check off.
         d.ListBox2->clearSelection();
+        d.ListBox2Click();
         QCOMPARE(d.Label12->text(), QString());
         QVERIFY(!d.ButtonCheck->isEnabled());
         d.Action1->trigger();

@@ -59,9 +59,12 @@ private slots:
         QTest::newRow("quotes doubled") << "t" << "O'Br'" 
             << "SELECT t.ANLAGE FROM t GROUP BY t.ANLAGE, t.ABLESTYP HAVING (((t.ABLESTYP) = 'O''Br'''))"
             << "SELECT t.ANLAGE, t.SPARTE, t.ABLBELNR, t.ABLESTYP, t.ISTABLART, te614.TEXT40 FROM t LEFT JOIN te614 ON t.ABLESTYP = te614.ABLESART WHERE t.ANLAGE='O''Br''';";
-        QTest::newRow("table name unquoted") << "e 1" << "" 
-            << "SELECT e 1.ANLAGE FROM e 1 GROUP BY e 1.ANLAGE, e 1.ABLESTYP HAVING (((e 1.ABLESTYP) = ''))"
-            << "SELECT e 1.ANLAGE, e 1.SPARTE, e 1.ABLBELNR, e 1.ABLESTYP, e 1.ISTABLART, te614.TEXT40 FROM e 1 LEFT JOIN te614 ON e 1.ABLESTYP = te614.ABLESART WHERE e 1.ANLAGE='';";
+        QTest::newRow("table name with a blank in brackets") << "e 1" << ""
+            << "SELECT [e 1].ANLAGE FROM [e 1] GROUP BY [e 1].ANLAGE, [e 1].ABLESTYP HAVING ((([e 1].ABLESTYP) = ''))"
+            << "SELECT [e 1].ANLAGE, [e 1].SPARTE, [e 1].ABLBELNR, [e 1].ABLESTYP, [e 1].ISTABLART, te614.TEXT40 FROM [e 1] LEFT JOIN te614 ON [e 1].ABLESTYP = te614.ABLESART WHERE [e 1].ANLAGE='';";
+        QTest::newRow("name with a bracket in quotes") << "e]x\"y" << "01"
+            << "SELECT \"e]x\"\"y\".ANLAGE FROM \"e]x\"\"y\" GROUP BY \"e]x\"\"y\".ANLAGE, \"e]x\"\"y\".ABLESTYP HAVING (((\"e]x\"\"y\".ABLESTYP) = '01'))"
+            << "SELECT \"e]x\"\"y\".ANLAGE, \"e]x\"\"y\".SPARTE, \"e]x\"\"y\".ABLBELNR, \"e]x\"\"y\".ABLESTYP, \"e]x\"\"y\".ISTABLART, te614.TEXT40 FROM \"e]x\"\"y\" LEFT JOIN te614 ON \"e]x\"\"y\".ABLESTYP = te614.ABLESART WHERE \"e]x\"\"y\".ANLAGE='01';";
     }
 
     void composesTheQueries()
@@ -147,8 +150,6 @@ private slots:
         QTest::addColumn<QString>("table");
         const QString types = "CREATE TABLE te614 (ABLESART, TEXT40); INSERT INTO te614 VALUES ('01','x');";
         QTest::newRow("no ABLESTYP") << types + "CREATE TABLE eableablg1 (ANLAGE);" << "eableablg1";
-        QTest::newRow("blank in the name") << types + "CREATE TABLE \"e table\" (ANLAGE, ABLESTYP); INSERT INTO \"e table\" VALUES ('1','01');"
-                                           << "e table";
     }
 
     void rejectedQueriesLeaveAnEmptyTMP1()

@@ -117,6 +117,7 @@ private slots:
         Checked run;
         TCheckAuditAction& d = run.d();
         d.ListBox2->clearSelection();
+        d.ListBox2Click();
         d.ButtonDetailsClick();
         QCOMPARE(d.DBGrid3->model()->rowCount(), 0);
         QCOMPARE(d.Label9->text(), QString("15.03.2024 14:05:09"));

@@ -1,6 +1,6 @@
 // The grid export: a real .xlsx workbook, handed to a stand-in spreadsheet
 // application that keeps a copy, read back with openpyxl.
-#include "app/Desktop.h"
+#include "kit/Desktop.h"
 #include "check/CheckAuditAction.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"

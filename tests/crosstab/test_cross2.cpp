@@ -159,6 +159,7 @@ private slots:
         QCOMPARE(run.program.desktop.journal, QStringList({"show:FormCross2"}));
         run.program.desktop.journal.clear();
         check.ListBox2->clearSelection();
+        check.ListBox2Click();
         check.Action1Execute();
         QVERIFY(run.program.desktop.journal.isEmpty());
     }

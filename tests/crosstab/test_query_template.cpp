@@ -27,7 +27,7 @@ private slots:
         QTest::newRow("one character") << "#" << "x" << "y" << "y";
         QTest::newRow("several of each") << "SELECT '@', #.A FROM # WHERE '@'<>'#'\r\n" << "Turnus" << "e1"
                                          << "SELECT 'Turnus', e1.A FROM e1 WHERE 'Turnus'<>'e1'\r";
-        QTest::newRow("replacements are not scanned again") << "@|#\n" << "a#b@" << "t@#" << "a#b@|t@#";
+        QTest::newRow("replacements are not scanned again") << "@|#\n" << "a#b@" << "t@#" << "a#b@|[t@#]";
         QTest::newRow("inner line breaks stay") << "SELECT\r\n*\r\nFROM #\r\n" << "" << "t" << "SELECT\r\n*\r\nFROM t\r";
         QTest::newRow("no configured type") << "'@'\n" << "No chosen Type of Meter Reading" << ""
                                             << "'No chosen Type of Meter Reading'";

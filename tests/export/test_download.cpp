@@ -69,7 +69,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("worked example") << "eableablg1" << "all" << "eableablg_target_eableablg1_all.csv";
         QTest::newRow("blanks removed") << " e able 2 " << "red" << "eableablg_target_eable2_red.csv";
-        QTest::newRow("controls trimmed at the ends") << "\teab\t1\n" << "red" << "eableablg_target_eab\t1_red.csv";
+        QTest::newRow("controls trimmed at the ends") << "\teab\t1\n" << "red" << "eableablg_target_eab_1_red.csv";
+        QTest::newRow("folder separators") << "e Strom/Gas\\x" << "all" << "eableablg_target_eStrom_Gas_x_all.csv";
         QTest::newRow("no table") << "" << "red" << "eableablg_target__red.csv";
     }
 
@@ -141,7 +142,7 @@ private slots:
         d.setItemIndex(0);
         d.ButtonShowClick();
         const std::string file = readFileBytes(run.file("eableablg_target_eableablg1_all.csv"));
-        std::string expected = std::string(pellmor::exporting::kDownloadHeader) + "\r\n";
+        std::string expected = "ANLAGE;ABLBELNR;ADAT;V_ZWSTAND;MASSREAD;ABLESART;ABLESTYP;ISTABLART;TEXT40_ABLESTYP;TEXT40_ISTABLART;\r\n";
         for (const auto& row : queryRows(run.program.database,
                  "SELECT TMP1.ANLAGE, e.ABLBELNR, strftime('%d.%m.%Y', e.ADAT), e.V_ZWSTAND, e.MASSREAD, e.ABLESART, "
                  "e.ABLESTYP, e.ISTABLART, te614.TEXT40, te436.TEXT40 FROM ((TMP1 LEFT JOIN eableablg1 e ON "

@@ -1,7 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "app/Pellmor.h"
-#include "app/ProgramDirectory.h"
+#include "kit/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "crosstab/Cross2.h"
 #include "crosstab/CrossTab.h"

@@ -3,8 +3,8 @@
 // modally, and turns the end of the process into a ProcessEnded exception.
 #pragma once
 
-#include "app/Desktop.h"
-#include "app/Form.h"
+#include "kit/Desktop.h"
+#include "kit/Form.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 // and the check dialog on a demo database after a check run.
 //   render_docs DEMO_DIRECTORY OUTPUT_DIRECTORY
 // DEMO_DIRECTORY holds konf.ini and the demo database (pellmor-demo-db --setup).
-#include "app/Desktop.h"
+#include "kit/Desktop.h"
 #include "app/Pellmor.h"
-#include "app/ProgramDirectory.h"
+#include "kit/ProgramDirectory.h"
 #include "app/ShowWait.h"
 #include "check/CheckAuditAction.h"
 #include "data/DBGrid.h"

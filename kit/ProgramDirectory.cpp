@@ -1,4 +1,4 @@
-#include "app/ProgramDirectory.h"
+#include "kit/ProgramDirectory.h"
 
 #include <QCoreApplication>
 

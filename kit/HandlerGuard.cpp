@@ -1,6 +1,6 @@
-#include "app/HandlerGuard.h"
+#include "kit/HandlerGuard.h"
 
-#include "app/Desktop.h"
+#include "kit/Desktop.h"
 
 #include <cstdio>
 

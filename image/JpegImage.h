@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pellmor::ui {
+namespace pellmor::image {
 
 class JpegError : public std::runtime_error {
 public:
@@ -26,4 +26,4 @@ struct DecodedImage {
 // Decodes to RGB. Throws JpegError with libjpeg's message.
 DecodedImage decodeJpeg(std::string_view bytes);
 
-} // namespace pellmor::ui
+} // namespace pellmor::image

@@ -1,6 +1,6 @@
-#include "app/TimeStamp.h"
+#include "kit/TimeStamp.h"
 
-#include "app/Desktop.h"
+#include "kit/Desktop.h"
 #include "data/ValueText.h"
 
 #include <QLocale>

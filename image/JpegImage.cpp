@@ -1,10 +1,10 @@
-#include "app/JpegImage.h"
+#include "image/JpegImage.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 
-namespace pellmor::ui {
+namespace pellmor::image {
 namespace {
 
 // libjpeg is C: an error may not unwind through it as a C++ exception. Its
@@ -74,4 +74,4 @@ DecodedImage decodeJpeg(std::string_view bytes)
     return image;
 }
 
-} // namespace pellmor::ui
+} // namespace pellmor::image

@@ -9,7 +9,7 @@
 
 namespace pellmor::ui {
 
-// A button that never takes Enter for itself: only a form's default button does.
+// A button that Enter and Space click while it has the focus.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place);
 // A "Grid2Excel" button: the export of a grid, with a small picture.
 QPushButton* makeExportButton(QWidget* parent, QRect place);

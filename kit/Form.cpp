@@ -1,8 +1,10 @@
-#include "app/Form.h"
+#include "kit/Form.h"
 
-#include "app/HandlerGuard.h"
+#include "kit/HandlerGuard.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,6 +34,27 @@ void Form::showEvent(QShowEvent* event)
         guarded([this] { FormShow(); });
     }
     QDialog::showEvent(event);
+}
+
+void Form::setDefaultButton(QPushButton* button)
+{
+    default_ = button;
+    button->setDefault(true);
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    // Reaches the form only when the focused control left the key alone; a
+    // focused button has clicked itself already. Qt would otherwise click
+    // whichever button it last made default, or pick one for a form that has
+    // none.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (default_ && default_->isVisible() && default_->isEnabled())
+            default_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event)

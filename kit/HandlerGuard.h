@@ -24,17 +24,4 @@ void guarded(Fn&& fn)
     }
 }
 
-// Calls fn and swallows any exception it raises: for the database steps whose
-// errors are to be ignored. Returns whether fn ran to its end.
-template <typename Fn>
-bool ignoringErrors(Fn&& fn)
-{
-    try {
-        std::forward<Fn>(fn)();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace pellmor::ui

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace pellmor::ui {
 
@@ -17,12 +18,21 @@ public:
 
     virtual void FormShow() {}
 
+    // The button that Enter clicks when the focus is on a control that does
+    // not use the key (a grid, a list). A focused button takes Enter itself.
+    void setDefaultButton(QPushButton* button);
+    QPushButton* defaultButton() const { return default_; }
+
     // Escape and the window manager's close do not close a form.
     void reject() override {}
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPushButton* default_ = nullptr;
 };
 
 // Handlers change controls and repaint them at once, so that the wait label

@@ -1,4 +1,4 @@
-#include "app/Controls.h"
+#include "kit/Controls.h"
 
 #include <QStyle>
 
@@ -9,7 +9,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(place);
-    button->setAutoDefault(false);
+    // Enter on a focused button clicks that button, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 

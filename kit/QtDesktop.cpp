@@ -1,7 +1,7 @@
 // The real desktop: Qt's message boxes and beep, exec() for modal forms, an
 // immediate end of the process.
-#include "app/Desktop.h"
-#include "app/Form.h"
+#include "kit/Desktop.h"
+#include "kit/Form.h"
 
 #include <QApplication>
 #include <QMessageBox>

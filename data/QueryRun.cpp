@@ -1,0 +1,43 @@
+#include "data/QueryRun.h"
+
+#include "data/Dataset.h"
+#include "data/DbError.h"
+#include "data/IgnoredErrors.h"
+
+namespace pellmor::data {
+namespace {
+std::string step(const Dataset& dataset, const char* what) { return dataset.objectName().toStdString() + " " + what; }
+} // namespace
+
+QueryRun rerunQuery(Dataset& dataset, std::string sql, const std::function<void()>& afterClose)
+{
+    QueryRun run;
+    ignoringErrors(step(dataset, "close"), [&] { dataset.close(); });
+    if (afterClose)
+        afterClose();
+    ignoringErrors(step(dataset, "set query text"), [&] { dataset.setCommandText(std::move(sql)); });
+    run.opened = ignoringErrors(step(dataset, "open"), [&] {
+        dataset.setFiltered(false);
+        dataset.open();
+    });
+    // A dataset that did not open has no count to read: it stays 0, and the
+    // log keeps the one line that says why.
+    if (run.opened)
+        ignoringErrors(step(dataset, "record count"), [&] { run.count = dataset.recordCount(); });
+    return run;
+}
+
+void sendStatement(Dataset& dataset, std::string sql)
+{
+    try {
+        dataset.close();
+        dataset.setCommandText(std::move(sql));
+        dataset.open();
+    } catch (const NoRowSetError&) {
+        // DROP and CREATE were carried out; there is nothing to show.
+    } catch (const std::exception& e) {
+        logIgnoredError(step(dataset, "statement"), e);
+    }
+}
+
+} // namespace pellmor::data

@@ -1,0 +1,28 @@
+// The way every dialog runs its query: close the dataset, give it the text,
+// open it with the filter off and read its record count. Each step stands on
+// its own: a failing step is logged and let go, and the next one still runs,
+// so a query the engine rejects leaves the dataset closed and the count 0.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace pellmor::data {
+
+class Dataset;
+
+struct QueryRun {
+    bool opened = false;
+    int count = 0; // 0 when the count cannot be read
+};
+
+// afterClose runs right after the close, for what a caller does while the
+// dataset is closed (repaint its grid, close a dataset that depends on it).
+QueryRun rerunQuery(Dataset& dataset, std::string sql, const std::function<void()>& afterClose = {});
+
+// The same for a statement sent as one unit (close, set the text, open): the
+// first failing step ends the unit, which is logged and let go. DROP and
+// CREATE end it by design, since they return no row set.
+void sendStatement(Dataset& dataset, std::string sql);
+
+} // namespace pellmor::data
