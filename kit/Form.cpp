@@ -42,6 +42,26 @@ void Form::setDefaultButton(QPushButton* button)
     button->setDefault(true);
 }
 
+void Form::disablingFocused(QWidget* widget)
+{
+    // When the focus only went on from the noted button (several buttons go
+    // off in turn), the noted one stays the one to return to.
+    if (!parkedFocus_ || focusWidget() != focusMovedTo_)
+        parkedFocus_ = widget;
+}
+
+void Form::focusMovedOn() { focusMovedTo_ = focusWidget(); }
+
+void Form::enabled(QWidget* widget)
+{
+    if (widget != parkedFocus_)
+        return;
+    if (focusWidget() == focusMovedTo_)
+        widget->setFocus(Qt::OtherFocusReason);
+    parkedFocus_ = nullptr;
+    focusMovedTo_ = nullptr;
+}
+
 void Form::keyPressEvent(QKeyEvent* event)
 {
     // Reaches the form only when the focused control left the key alone; a
@@ -74,7 +94,16 @@ void repaintNow(QWidget* widget)
 
 void setEnabledNow(QWidget* widget, bool enabled)
 {
-    widget->setEnabled(enabled);
+    auto* form = qobject_cast<Form*>(widget->window());
+    if (form && !enabled && widget->isEnabled() && form->focusWidget() == widget) {
+        form->disablingFocused(widget);
+        widget->setEnabled(false);
+        form->focusMovedOn();
+    } else {
+        widget->setEnabled(enabled);
+        if (form && enabled)
+            form->enabled(widget);
+    }
     repaintNow(widget);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +24,15 @@ public:
     void setDefaultButton(QPushButton* button);
     QPushButton* defaultButton() const { return default_; }
 
+    // A handler disables its buttons while it runs, the focused one included.
+    // Qt then moves the focus on; the toolkit the dialogs were designed for
+    // leaves it where it was, so that Enter after a click on "Check" clicks
+    // "Check" again. The form notes the button and gives the focus back when
+    // the button is enabled again, unless the focus was moved in between.
+    void disablingFocused(QWidget* widget);
+    void focusMovedOn();
+    void enabled(QWidget* widget);
+
     // Escape and the window manager's close do not close a form.
     void reject() override {}
 
@@ -33,6 +43,8 @@ protected:
 
 private:
     QPushButton* default_ = nullptr;
+    QPointer<QWidget> parkedFocus_;
+    QPointer<QWidget> focusMovedTo_;
 };
 
 // Handlers change controls and repaint them at once, so that the wait label

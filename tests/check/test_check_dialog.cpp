@@ -172,6 +172,66 @@ private slots:
         QCOMPARE(d.Action1->shortcut(), QKeySequence(Qt::Key_F1));
         QVERIFY(d.ButtonOK->isDefault());
     }
+
+    // The table list with real mouse and key events: a selected table cannot
+    // be unselected by a click, and every click on a line runs the list's
+    // click handler, the click on the line already selected included.
+    void theTableListKeepsItsSelection()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql() + "CREATE TABLE eableablg2 AS SELECT * FROM eableablg1;");
+        QVERIFY(program.start());
+        TCheckAuditAction& d = *program.check;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QListWidget* list = d.ListBox2;
+        const auto clickAt = [&](const QPoint& at, Qt::KeyboardModifiers keys = {}) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, at);
+        };
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        const QPoint blank(first.x(), list->viewport()->height() - 3);
+        QVERIFY(!list->itemAt(blank));
+        const auto checked = [&] {
+            d.ButtonCheckClick();
+            d.DBGrid2CellClick();
+            d.ButtonDetailsClick();
+            QVERIFY(DbAccess->ADODataSetDyn1.isActive() && DbAccess->ADODataSetDyn2.isActive());
+        };
+
+        // A click on the blank part with nothing selected selects nothing.
+        clickAt(blank);
+        QCOMPARE(d.Label12->text(), QString());
+        QVERIFY(!d.ButtonCheck->isEnabled());
+
+        clickAt(first);
+        QCOMPARE(d.Label12->text(), QString("eableablg1"));
+        checked();
+
+        // Neither the blank part nor Ctrl+click takes the selection away.
+        clickAt(blank);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(d.Label12->text(), QString("eableablg1"));
+        QVERIFY(DbAccess->ADODataSetDyn1.isActive());
+        clickAt(first, Qt::ControlModifier);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(d.Label12->text(), QString("eableablg1"));
+        // ... and the click on the selected line ran the handler again.
+        QVERIFY(!DbAccess->ADODataSetDyn1.isActive() && !DbAccess->ADODataSetDyn2.isActive());
+        QCOMPARE(buttons(d), QString("OK---"));
+
+        checked();
+        clickAt(first);
+        QCOMPARE(d.Label12->text(), QString("eableablg1"));
+        QVERIFY(!DbAccess->ADODataSetDyn1.isActive() && !DbAccess->ADODataSetDyn2.isActive());
+        QCOMPARE(buttons(d), QString("OK---"));
+
+        // A keyboard step selects the next table through the same handler.
+        checked();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(d.Label12->text(), QString("eableablg2"));
+        QVERIFY(!DbAccess->ADODataSetDyn1.isActive());
+        QCOMPARE(buttons(d), QString("OK---"));
+    }
 };
 
 QTEST_MAIN(CheckDialogTest)
