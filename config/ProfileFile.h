@@ -6,7 +6,8 @@
 //   Provider = "SQLite"   gives "SQLite" for the key "provider"
 //
 // Names compare without regard to case; the first of duplicate sections is
-// the one searched and the first of duplicate keys in it wins.
+// the one searched and the first of duplicate keys in it wins. The rules of a
+// line are in ProfileGrammar.h.
 #pragma once
 
 #include <cstddef>

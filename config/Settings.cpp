@@ -64,13 +64,18 @@ SettingsRead readSettings(const ProfileFile& profile)
     settings.extend1 = readPiece(profile, "Extend1", "Extend1");
     settings.pfad = readPiece(profile, "Database", "Pfad");
     settings.uid = readPiece(profile, "UID", "UID");
-    settings.uipwd = UnscrambleText(readPiece(profile, "UIPWD", "UIPWD"));
+    settings.uipwd = readPassword(profile);
 
     // The file supplies every separator and property name itself, e.g.
     // Driver=";Data Source=" and Pfad="/srv/audit/billing.db".
     settings.connectionString = settings.providerText + settings.driver + settings.extend1
         + settings.pfad + settings.uid + settings.uipwd;
     return read;
+}
+
+std::string readPassword(const ProfileFile& profile)
+{
+    return UnscrambleText(readPiece(profile, "UIPWD", "UIPWD"));
 }
 
 std::optional<std::string> configurationFailure(const SettingsRead& read)

@@ -29,6 +29,10 @@ struct SettingsRead {
 // Reads the nine keys in their fixed order and assembles the connection string.
 SettingsRead readSettings(const ProfileFile& profile);
 
+// The database password as readSettings takes it: [UIPWD] UIPWD= unscrambled,
+// empty when the key is missing or holds "Fehler".
+std::string readPassword(const ProfileFile& profile);
+
 // The start-up message the program ends with when the configuration cannot
 // give a connection, nullopt when it can.
 std::optional<std::string> configurationFailure(const SettingsRead& read);

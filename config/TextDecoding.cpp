@@ -40,13 +40,23 @@ std::optional<unsigned char> byteOfCharacter(char32_t code)
 
 } // namespace
 
-std::string decodeConfigText(std::string_view bytes)
+ConfigTextForm configTextForm(std::string_view bytes)
 {
+    ConfigTextForm form;
     // The mark goes even when a stray byte further on makes the rest
     // Windows-1252: read as "ï»¿" it would hide a first "[Datum]" header.
     if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        bytes.remove_prefix(kByteOrderMark.size());
-    if (!utf8::isValid(bytes))
+        form.byteOrderMark = kByteOrderMark.size();
+    if (!utf8::isValid(bytes.substr(form.byteOrderMark)))
+        form.encoding = ConfigEncoding::Windows1252;
+    return form;
+}
+
+std::string decodeConfigText(std::string_view bytes)
+{
+    const ConfigTextForm form = configTextForm(bytes);
+    bytes.remove_prefix(form.byteOrderMark);
+    if (form.encoding == ConfigEncoding::Windows1252)
         return decodeWindows1252(bytes);
     return std::string(bytes);
 }

@@ -3,11 +3,22 @@
 // Windows in its code page 1252. Inside the program every text is UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pellmor::config {
+
+enum class ConfigEncoding { Utf8, Windows1252 };
+
+// How decodeConfigText reads a file: the leading bytes it drops as a
+// byte-order mark (0 or 3) and the encoding of the rest.
+struct ConfigTextForm {
+    std::size_t byteOrderMark = 0;
+    ConfigEncoding encoding = ConfigEncoding::Utf8;
+};
+ConfigTextForm configTextForm(std::string_view bytes);
 
 // A leading UTF-8 byte-order mark is dropped; the rest is taken as it is when
 // it is valid UTF-8 and read as Windows-1252 otherwise.

@@ -90,6 +90,14 @@ void append(std::string& out, char32_t code)
     }
 }
 
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80; // continuation bytes add none
+    return count;
+}
+
 std::string_view firstCharacters(std::string_view text, std::size_t count)
 {
     std::size_t end = 0;

@@ -23,6 +23,9 @@ bool isValid(std::string_view bytes);
 
 void append(std::string& out, char32_t code);
 
+// The number of characters of valid UTF-8 text.
+std::size_t characterCount(std::string_view text);
+
 // The first `count` characters of valid UTF-8 text, all of it when shorter.
 std::string_view firstCharacters(std::string_view text, std::size_t count);
 

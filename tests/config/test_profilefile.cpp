@@ -1,5 +1,5 @@
 // The profile-file reader: each rule of the platform's lookup as a named case,
-// then reading real files from disk.
+// then reading real files from disk, among them files of other editors.
 #include "config/ProfileFile.h"
 
 #include "support/TempDir.h"
@@ -69,8 +69,6 @@ private slots:
             << QByteArray(" Provider ") << QByteArray("\tProvider") << QByteArray("") << QByteArray("SQLite");
         QTest::newRow("text after the closing bracket is ignored") << QByteArray("[s] ; note ]\nk=1\n")
             << QByteArray("s") << QByteArray("k") << QByteArray("") << QByteArray("1");
-        QTest::newRow("unclosed bracket opens no section") << QByteArray("[s]\n[t\nk=1\n") << QByteArray("s")
-            << QByteArray("k") << QByteArray("") << QByteArray("1");
         QTest::newRow("first of repeated sections is searched") << QByteArray("[s]\nk=1\n[t]\n[S]\nk=2\n")
             << QByteArray("s") << QByteArray("k") << QByteArray("") << QByteArray("1");
         QTest::newRow("first of repeated keys wins") << QByteArray("[s]\nk=1\nK=2\n") << QByteArray("s")
@@ -147,6 +145,60 @@ private slots:
         const auto path = dir.write("konf.ini", "[Database]\r\nPfad=\"/srv/audit/billing.db\"\r\n");
         const ProfileFile profile = ProfileFile::load(path);
         QCOMPARE(profile.value("database", "pfad", "Fehler"), std::string("/srv/audit/billing.db"));
+    }
+
+    // Files written by other editors, each read from disk: CR alone, LF alone
+    // or any run of them ends a line, and a header may lack its bracket.
+    void filesFromOtherEditors_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("expected"); // the default is "Fehler"
+
+        QTest::newRow("LF only") << QByteArray("[Provider]\nProvider=SQLite\n[Database]\nPfad=a.db\n")
+            << QByteArray("Database") << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("CR only") << QByteArray("[Provider]\rProvider=SQLite\r[Database]\rPfad=a.db\r")
+            << QByteArray("Database") << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("CR only, first key") << QByteArray("[Provider]\rProvider=SQLite\r[Database]\rPfad=a.db\r")
+            << QByteArray("Provider") << QByteArray("Provider") << QByteArray("SQLite");
+        QTest::newRow("CR CR LF") << QByteArray("[Database]\r\r\nPfad=a.db\r\r\nUID=x\r\r\n") << QByteArray("Database")
+            << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("CR CR LF before a quote") << QByteArray("[s]\r\r\nk=\" a \"\r\r\n") << QByteArray("s")
+            << QByteArray("k") << QByteArray(" a ");
+        QTest::newRow("mixed, key after LF CR") << QByteArray("[Check]\r\nCheck=x\n[Database]\rPfad=a.db\n\r[UID]\r\nUID=u")
+            << QByteArray("Database") << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("mixed, last key") << QByteArray("[Check]\r\nCheck=x\n[Database]\rPfad=a.db\n\r[UID]\r\nUID=u")
+            << QByteArray("UID") << QByteArray("UID") << QByteArray("u");
+        QTest::newRow("CR inside a value ends it") << QByteArray("[s]\nk=a\rb=2\n") << QByteArray("s")
+            << QByteArray("k") << QByteArray("a");
+        QTest::newRow("text after a CR inside a value is a line of its own") << QByteArray("[s]\nk=a\rb=2\n")
+            << QByteArray("s") << QByteArray("b") << QByteArray("2");
+        QTest::newRow("section without its closing bracket")
+            << QByteArray("[Provider]\nProvider=SQLite\n[Database\nPfad=a.db\n") << QByteArray("Database")
+            << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("keys after an unclosed header leave the section before")
+            << QByteArray("[Provider]\nProvider=SQLite\n[Database\nPfad=a.db\n") << QByteArray("Provider")
+            << QByteArray("Pfad") << QByteArray("Fehler");
+        QTest::newRow("unclosed header name is trimmed") << QByteArray("  [ \tData base \t\r\nPfad=a.db\r\n")
+            << QByteArray("data base") << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("unclosed header repeating a section") << QByteArray("[s]\nk=1\n[S\nk=2\n") << QByteArray("s")
+            << QByteArray("k") << QByteArray("1");
+        QTest::newRow("unclosed header in a CR-only file") << QByteArray("[Database\rPfad=a.db\r") << QByteArray("Database")
+            << QByteArray("Pfad") << QByteArray("a.db");
+        QTest::newRow("bracket alone opens a section without a name") << QByteArray("[s]\n[\nk=1\n") << QByteArray("s")
+            << QByteArray("k") << QByteArray("Fehler");
+    }
+
+    void filesFromOtherEditors()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, expected);
+        const pellmor::test::TempDir dir;
+        const ProfileFile profile = ProfileFile::load(dir.write("konf.ini", bytesOf(file)));
+        QCOMPARE(QByteArray::fromStdString(profile.value(bytesOf(section), bytesOf(key), "Fehler")), expected);
     }
 
     void loadOfNoReadableFileGivesDefaults_data()

@@ -4,16 +4,25 @@
 #include "config/Scramble.h"
 #include "config/Settings.h"
 #include "config/StartupMessages.h"
+#include "config/StoredPassword.h"
 #include "config/TextDecoding.h"
 
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
+#include <chrono>
 #include <string>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,12 +32,16 @@ struct Run {
     QByteArray err;
 };
 
-Run runTool(const QStringList& arguments, const QString& program = QStringLiteral(PELLMOR_KONF_PATH))
+// Runs the tool with `input` as its standard input, which then ends.
+Run runTool(const QStringList& arguments, const QByteArray& input = QByteArray(),
+            const QString& program = QStringLiteral(PELLMOR_KONF_PATH))
 {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted())
         qFatal("pellmor-konf did not start");
+    process.write(input);
+    process.closeWriteChannel();
     // A guard against a hanging tool, not a measure of its speed.
     if (!process.waitForFinished(60000))
         qFatal("pellmor-konf did not finish");
@@ -49,6 +62,80 @@ QByteArray terminalLine(const char* message)
     QByteArray text(message);
     text.replace("\n\r", "\n");
     return text.trimmed() + "\n";
+}
+
+// The names in a directory, to see that no temporary file is left behind.
+QStringList namesIn(const std::filesystem::path& dir)
+{
+    return QDir(pathText(dir)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The password pellmor would take from the file.
+std::string passwordIn(const std::filesystem::path& konf)
+{
+    return pellmor::config::readPassword(pellmor::config::ProfileFile::load(konf));
+}
+
+// What a terminal showed while the tool ran on it: the tool gets a
+// pseudo-terminal as its controlling terminal and standard streams, and each
+// answer is typed once the prompt before it has appeared.
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray screen;
+};
+
+TerminalRun runOnTerminal(const QStringList& arguments, const QList<QPair<QByteArray, QByteArray>>& dialogue)
+{
+    std::vector<std::string> words{PELLMOR_KONF_PATH};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        qFatal("no pseudo-terminal");
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    TerminalRun run;
+    // Reads what the terminal shows until `wanted` has appeared after `from`
+    // or, with an empty `wanted`, until the tool has closed the terminal.
+    const auto readUntil = [&](const QByteArray& wanted, qsizetype from) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!wanted.isEmpty() && run.screen.indexOf(wanted, from) >= 0)
+                return true;
+            pollfd watch{terminal, POLLIN, 0};
+            if (::poll(&watch, 1, 100) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0)
+                return wanted.isEmpty(); // EIO: the tool has gone
+            run.screen.append(buffer, got);
+        }
+        return false;
+    };
+    qsizetype from = 0;
+    for (const auto& [prompt, answer] : dialogue) {
+        if (!readUntil(prompt, from))
+            qFatal("no prompt \"%s\" on the terminal: %s", prompt.constData(), run.screen.constData());
+        from = run.screen.indexOf(prompt, from) + prompt.size();
+        if (::write(terminal, answer.constData(), answer.size()) != answer.size())
+            qFatal("cannot type on the terminal");
+    }
+    if (!readUntil(QByteArray(), 0))
+        qFatal("pellmor-konf did not finish");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 // A database of two tables and a view, the schema the program starts from.
@@ -81,6 +168,8 @@ private slots:
         QTest::newRow("scramble without text") << QStringList{"scramble"};
         QTest::newRow("scramble with two texts") << QStringList{"scramble", "a", "b"};
         QTest::newRow("help as a command's argument is no help") << QStringList{"scramble", "--help", "x"};
+        QTest::newRow("set-password without file") << QStringList{"set-password"};
+        QTest::newRow("set-password with two files") << QStringList{"set-password", "a.ini", "b.ini"};
     }
 
     void wrongArguments()
@@ -98,6 +187,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.startsWith("Usage: pellmor-konf COMMAND"));
         QVERIFY(run.out.contains("scramble TEXT"));
+        QVERIFY(run.out.contains("set-password FILE"));
         QVERIFY(run.err.isEmpty());
     }
 
@@ -273,29 +363,51 @@ private slots:
         const QString copy = pathText(dir.file("pellmor-konf"));
         QVERIFY(QFile::copy(QStringLiteral(PELLMOR_KONF_PATH), copy));
         dir.write("konf.ini", "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=" + database.string() + "\n");
-        const Run run = runTool({"show"}, copy);
+        const Run run = runTool({"show"}, {}, copy);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("Database: opened\nTables: 3\n"), run.out.constData());
     }
 
     // --- scramble ------------------------------------------------------------
 
+    // Only stored forms that cannot live on a konf.ini line are refused.
     void scrambleRefuses_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("why");
 
-        QTest::newRow("character outside Windows-1252") << QString::fromUtf8("pa\xC5\x82") << QByteArray("no Windows-1252 byte");
-        // ; (3B) at position 1 becomes 3B^39 = 1C.
-        QTest::newRow("stored form with a control character") << QString(";Password=x")
-            << QByteArray("control character U+001C at position 1");
-        // o (6F) at position 6 becomes 6F^79 = 20, a blank the reader would trim.
-        QTest::newRow("stored form ending with a blank") << QString("abcdeo") << QByteArray("blank");
+        QTest::newRow("character outside Windows-1252") << QString::fromUtf8("pa\xC5\x82")
+            << QByteArray("the character \"\xC5\x82\" has no Windows-1252 byte");
+        // ' (27) at position 1 meets its own key byte 39 = 27.
+        QTest::newRow("stored form with a zero byte") << QString("'abc")
+            << QByteArray("its stored form holds the control character U+0000 at position 1, which cannot be written "
+                          "into konf.ini as text");
+        // ! (21) at position 2 becomes 21^2B = 0A.
+        QTest::newRow("stored form with a line feed") << QString("a!bc")
+            << QByteArray("its stored form holds the control character U+000A at position 2, which would end the "
+                          "line in konf.ini");
+        // < (3C) at position 3 becomes 3C^31 = 0D.
+        QTest::newRow("stored form with a carriage return") << QString("ab<d")
+            << QByteArray("its stored form holds the control character U+000D at position 3, which would end the "
+                          "line in konf.ini");
+        // . (2E) at position 1 becomes 2E^27 = 09.
+        QTest::newRow("stored form beginning with a tab") << QString(".bcdef")
+            << QByteArray("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
+        // F (46) at position 6 becomes 46^4F = 09.
+        QTest::newRow("stored form ending with a tab") << QString("abcdeF")
+            << QByteArray("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
+        // o (6F) at position 6 becomes 6F^4F = 20.
+        QTest::newRow("stored form ending with a blank") << QString("abcdeo")
+            << QByteArray("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
         // 05 and m at positions 1 and 6 become quotes: "IR]&" would lose them.
-        QTest::newRow("stored form enclosed in quotes") << QString("\x05" "bcdem") << QByteArray("quotes");
+        QTest::newRow("stored form enclosed in quotes") << QString("\x05" "bcdem")
+            << QByteArray("its stored form is enclosed in quotes, which the reader of konf.ini removes");
         QTest::newRow("stored form longer than the reader returns")
             << QString::fromStdString(pellmor::config::UnscrambleText(std::string(2048, 'x')))
-            << QByteArray("longer than 2047 characters");
+            << QByteArray("its stored form is longer than 2047 characters, where the reader of konf.ini cuts it");
+        // The program takes the value "Fehler" for a missing key, so no password.
+        QTest::newRow("stored form Fehler") << QString("aNYU&=")
+            << QByteArray("its stored form \"Fehler\" would be read from konf.ini as another password");
     }
 
     void scrambleRefuses()
@@ -305,43 +417,244 @@ private slots:
         const Run run = runTool({"scramble", text});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.isEmpty());
-        QVERIFY2(run.err.contains(why), run.err.constData());
+        QCOMPARE(run.err, "pellmor-konf: this password cannot be stored: " + why + ".\n");
     }
 
+    // Every accepted password goes into a real konf.ini, in UTF-8 and in
+    // Windows-1252, and comes back through the program's reader. The file
+    // holds a "Prüfung" besides: only a byte that is not UTF-8 tells that a
+    // file is Windows-1252.
     void scrambleRoundTrip_data()
     {
         QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("windows1252File");
+        QTest::addColumn<QByteArray>("stored"); // null: not pinned
 
-        QTest::newRow("ASCII password, UTF-8 file") << QString("secret") << false;
-        QTest::newRow("letters of the code page, UTF-8 file") << QString::fromUtf8("p\xC3\xA4ss\xE2\x82\xAC") << false;
-        QTest::newRow("letters of the code page, Windows-1252 file") << QString::fromUtf8("p\xC3\xA4ss\xE2\x82\xAC") << true;
-        QTest::newRow("empty password") << QString() << false;
+        QTest::newRow("ASCII password") << QString("secret") << QByteArray("TNRK&;");
+        // h (68) at position 8 becomes 68^6D = 05.
+        QTest::newRow("abcdefgh, control character at the end") << QString("abcdefgh") << QByteArray("FIR]&):\x05");
+        // x (78) at position 9 becomes 78^7F = 07.
+        QTest::newRow("Winter#7x, control character at the end") << QString("Winter#7x")
+            << QByteArray("pB_M&=~Z\x07");
+        QTest::newRow("control character at the start") << QString(";Password=x") << QByteArray();
+        // " (22) at position 2 becomes 22^2B = 09.
+        QTest::newRow("tab inside") << QString("a\"cd") << QByteArray("F\tR]");
+        QTest::newRow("blank inside") << QString("abcdeo12") << QByteArray("FIR]& l_");
+        QTest::newRow("quote at one end only") << QString("abcdem") << QByteArray("FIR]&\"");
+        // ¦ (A6) becomes 81, a byte the code page leaves undefined.
+        QTest::newRow("undefined byte of the code page") << QString::fromUtf8("\xC2\xA6") << QByteArray("\xC2\x81");
+        // ä‚ becomes the bytes C3 A9, which would read as é in a UTF-8 file.
+        QTest::newRow("bytes that look like UTF-8") << QString::fromUtf8("\xC3\xA4\xE2\x80\x9A")
+            << QByteArray("\xC3\x83\xC2\xA9");
+        QTest::newRow("letters of the code page") << QString::fromUtf8("P\xC3\xA4ss\xE2\x82\xAC")
+            << QByteArray("w\xC3\x8F" "BJ\xC3\x83");
+        QTest::newRow("empty password") << QString() << QByteArray("");
         QTest::newRow("2047 characters") << QString::fromStdString(pellmor::config::UnscrambleText(std::string(2047, 'x')))
-                                         << false;
+                                         << QByteArray(2047, 'x');
     }
 
     void scrambleRoundTrip()
     {
         QFETCH(QString, password);
-        QFETCH(bool, windows1252File);
+        QFETCH(QByteArray, stored);
         const Run scrambled = runTool({"scramble", password});
         QCOMPARE(scrambled.exitCode, 0);
         QVERIFY(scrambled.out.endsWith('\n'));
-        const std::string stored = bytesOf(scrambled.out.chopped(1));
+        const QByteArray printed = scrambled.out.chopped(1);
+        if (!stored.isNull())
+            QCOMPARE(printed, stored);
 
-        std::string file = "[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD=" + stored + "\r\n";
-        if (windows1252File)
-            file = pellmor::config::encodeWindows1252(file).value();
+        for (const bool windows1252File : {false, true}) {
+            std::string file = "[Check]\r\nCheck=Pr\xC3\xBC" "fung\r\n[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD="
+                + bytesOf(printed) + "\r\n";
+            if (windows1252File)
+                file = pellmor::config::encodeWindows1252(file).value();
+            const pellmor::test::TempDir dir;
+            const auto konf = dir.write("konf.ini", file);
+
+            const Run read = runTool({"get", pathText(konf), "UIPWD", "UIPWD", "Fehler"});
+            QCOMPARE(read.exitCode, 0);
+            QCOMPARE(read.out, printed + "\n");
+            QCOMPARE(QString::fromStdString(passwordIn(konf)), password);
+        }
+    }
+
+    // --- set-password --------------------------------------------------------
+
+    void setPasswordWritesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("password"); // typed twice
+        QTest::addColumn<QByteArray>("after");
+
+        // abcdefgh is stored as FIR]&):<05>, TNRK&; is the stored form of "secret".
+        QTest::newRow("CR LF file, key replaced")
+            << QByteArray("[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD=TNRK&;\r\n[Check]\r\nCheck=x\r\n")
+            << QByteArray("abcdefgh")
+            << QByteArray("[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD=FIR]&):\x05\r\n[Check]\r\nCheck=x\r\n");
+        QTest::newRow("key in another case: quotes go, blanks stay")
+            << QByteArray("[uipwd]\n  UiPwd = \"TNRK&;\" \t\n") << QByteArray("abcdefgh")
+            << QByteArray("[uipwd]\n  UiPwd = FIR]&):\x05 \t\n");
+        QTest::newRow("key on a last line without line end") << QByteArray("[UIPWD]\r\nUIPWD=TNRK&;")
+            << QByteArray("abcdefgh") << QByteArray("[UIPWD]\r\nUIPWD=FIR]&):\x05");
+        QTest::newRow("missing section, file without final line end") << QByteArray("[Provider]\r\nProvider=SQLite")
+            << QByteArray("abcdefgh") << QByteArray("[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD=FIR]&):\x05");
+        QTest::newRow("missing section, LF file") << QByteArray("[Provider]\nProvider=SQLite\n")
+            << QByteArray("abcdefgh") << QByteArray("[Provider]\nProvider=SQLite\n[UIPWD]\nUIPWD=FIR]&):\x05\n");
+        QTest::newRow("missing section, CR file") << QByteArray("[Provider]\rProvider=SQLite\r") << QByteArray("abcdefgh")
+            << QByteArray("[Provider]\rProvider=SQLite\r[UIPWD]\rUIPWD=FIR]&):\x05\r");
+        QTest::newRow("missing section, empty file") << QByteArray("") << QByteArray("abcdefgh")
+            << QByteArray("[UIPWD]\nUIPWD=FIR]&):\x05\n");
+        QTest::newRow("missing key goes after the last key of its section")
+            << QByteArray("[UIPWD]\r\n; note\r\nX=1\r\n\r\n[Check]\r\nCheck=x\r\n") << QByteArray("abcdefgh")
+            << QByteArray("[UIPWD]\r\n; note\r\nX=1\r\nUIPWD=FIR]&):\x05\r\n\r\n[Check]\r\nCheck=x\r\n");
+        QTest::newRow("first of repeated sections and keys")
+            << QByteArray("[UIPWD]\nUIPWD=a\nuipwd=b\n[UIPWD]\nUIPWD=c\n") << QByteArray("abcdefgh")
+            << QByteArray("[UIPWD]\nUIPWD=FIR]&):\x05\nuipwd=b\n[UIPWD]\nUIPWD=c\n");
+        QTest::newRow("keys the reader never sees stay")
+            << QByteArray("UIPWD=a\n[X]\nUIPWD=b\n[UIPWD]\n;UIPWD=c\nUIPWD=d\n") << QByteArray("abcdefgh")
+            << QByteArray("UIPWD=a\n[X]\nUIPWD=b\n[UIPWD]\n;UIPWD=c\nUIPWD=FIR]&):\x05\n");
+        QTest::newRow("section without its closing bracket") << QByteArray("[UIPWD\r\r\nUIPWD=TNRK&;\r\r\n")
+            << QByteArray("abcdefgh") << QByteArray("[UIPWD\r\r\nUIPWD=FIR]&):\x05\r\r\n");
+        QTest::newRow("empty password") << QByteArray("[UIPWD]\nUIPWD=TNRK&;\n") << QByteArray("")
+            << QByteArray("[UIPWD]\nUIPWD=\n");
+        // Päss€ is stored as the code page's bytes 77 CF 42 4A C3.
+        QTest::newRow("UTF-8 file gets the stored form in UTF-8")
+            << QByteArray("[Check]\nCheck=Pr\xC3\xBC" "fung\n[UIPWD]\nUIPWD=x\n") << QByteArray("P\xC3\xA4ss\xE2\x82\xAC")
+            << QByteArray("[Check]\nCheck=Pr\xC3\xBC" "fung\n[UIPWD]\nUIPWD=w\xC3\x8F" "BJ\xC3\x83\n");
+        QTest::newRow("Windows-1252 file gets it in Windows-1252")
+            << QByteArray("[Check]\nCheck=Pr\xFC" "fung\n[UIPWD]\nUIPWD=x\n") << QByteArray("P\xC3\xA4ss\xE2\x82\xAC")
+            << QByteArray("[Check]\nCheck=Pr\xFC" "fung\n[UIPWD]\nUIPWD=w\xCF" "BJ\xC3\n");
+        QTest::newRow("password typed in Windows-1252") << QByteArray("[UIPWD]\nUIPWD=x\n")
+            << QByteArray("P\xE4ss\x80") << QByteArray("[UIPWD]\nUIPWD=w\xC3\x8F" "BJ\xC3\x83\n");
+        // The bytes C3 A9 of ä‚ would turn the file into UTF-8 and read as é,
+        // so a file that was Windows-1252 only through its old value gets UTF-8.
+        QTest::newRow("file Windows-1252 only through its old password") << QByteArray("[UIPWD]\nUIPWD=\xE4\n")
+            << QByteArray("\xC3\xA4\xE2\x80\x9A") << QByteArray("[UIPWD]\nUIPWD=\xC3\x83\xC2\xA9\n");
+        QTest::newRow("byte-order mark stays") << QByteArray("\xEF\xBB\xBF[UIPWD]\nUIPWD=x\n") << QByteArray("abcdefgh")
+            << QByteArray("\xEF\xBB\xBF[UIPWD]\nUIPWD=FIR]&):\x05\n");
+    }
+
+    void setPasswordWritesTheFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, after);
         const pellmor::test::TempDir dir;
-        const auto konf = dir.write("konf.ini", file);
+        const auto konf = dir.write("konf.ini", bytesOf(before));
+        const Run run = runTool({"set-password", pathText(konf)}, password + "\n" + password + "\r\n");
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, "The password is stored in " + pathText(konf).toUtf8() + ".\n");
+        QCOMPARE(QByteArray::fromStdString(pellmor::test::readFileBytes(konf)), after);
+        QCOMPARE(passwordIn(konf), pellmor::config::decodeConfigText(bytesOf(password)));
+        QCOMPARE(namesIn(dir.path()), QStringList{"konf.ini"});
+    }
 
-        const Run read = runTool({"get", pathText(konf), "UIPWD", "UIPWD", "Fehler"});
-        QCOMPARE(read.exitCode, 0);
-        QCOMPARE(read.out, QByteArray::fromStdString(stored + "\n"));
-        const std::string clear = pellmor::config::UnscrambleText(stored);
-        QCOMPARE(QString::fromStdString(clear), password);
-        QCOMPARE(pellmor::config::readSettings(pellmor::config::ProfileFile::load(konf)).settings.uipwd, clear);
+    void setPasswordRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // null: no file
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("message"); // @ stands for the file's path
+
+        const QByteArray konf = "[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD=TNRK&;\r\n";
+        const QByteArray refused = "pellmor-konf: this password cannot be stored: ";
+        QTest::newRow("no file") << QByteArray() << QByteArray("secret\nsecret\n")
+            << QByteArray("pellmor-konf: cannot read @: No such file or directory\n");
+        QTest::newRow("answers differ") << konf << QByteArray("secret\nsecreT\n")
+            << QByteArray("pellmor-konf: the two passwords differ; @ is unchanged.\n");
+        QTest::newRow("one answer") << konf << QByteArray("secret\n")
+            << QByteArray("pellmor-konf: the input ended before the password was given twice\n");
+        QTest::newRow("no answer") << konf << QByteArray()
+            << QByteArray("pellmor-konf: the input ended before the password was given twice\n");
+        QTest::newRow("stored form with a line feed") << konf << QByteArray("a!bc\na!bc\n")
+            << refused + "its stored form holds the control character U+000A at position 2, which would end the line "
+                         "in konf.ini.\n";
+        QTest::newRow("stored form Fehler") << konf << QByteArray("aNYU&=\naNYU&=\n")
+            << refused + "its stored form \"Fehler\" would be read from konf.ini as another password.\n";
+        QTest::newRow("character outside Windows-1252") << konf << QByteArray("pa\xC5\x82\npa\xC5\x82\n")
+            << refused + "the character \"\xC5\x82\" has no Windows-1252 byte.\n";
+        // Prüfung in UTF-8, an old password in Windows-1252: the file reads as
+        // Windows-1252, and any new password would make it UTF-8.
+        QTest::newRow("file mixing UTF-8 and Windows-1252")
+            << QByteArray("[Check]\nCheck=Pr\xC3\xBC" "fung\n[UIPWD]\nUIPWD=\xE4\n") << QByteArray("abc\nabc\n")
+            << refused + "the file is Windows-1252 only through its old password and holds UTF-8 text elsewhere, "
+                         "which would read differently after the change.\n";
+    }
+
+    void setPasswordRefuses()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, message);
+        const pellmor::test::TempDir dir;
+        const auto konf = dir.file("konf.ini");
+        if (!before.isNull())
+            dir.write("konf.ini", bytesOf(before));
+        const Run run = runTool({"set-password", pathText(konf)}, input);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err, QByteArray(message).replace("@", pathText(konf).toUtf8()));
+        if (before.isNull()) {
+            QVERIFY(namesIn(dir.path()).isEmpty());
+        } else {
+            QCOMPARE(QByteArray::fromStdString(pellmor::test::readFileBytes(konf)), before);
+            QCOMPARE(namesIn(dir.path()), QStringList{"konf.ini"});
+        }
+    }
+
+    // The package links konf.ini beside the program to /etc/pellmor/konf.ini:
+    // the link stays, its target gets the password and keeps its permissions.
+    void setPasswordKeepsTheLinkAndThePermissions()
+    {
+        const pellmor::test::TempDir dir;
+        std::filesystem::create_directory(dir.file("etc"));
+        std::filesystem::create_directory(dir.file("app"));
+        const auto target = dir.write("etc/konf.ini", "[UIPWD]\nUIPWD=TNRK&;\n");
+        QCOMPARE(::chmod(target.c_str(), 0640), 0);
+        const auto link = dir.file("app/konf.ini");
+        std::filesystem::create_symlink("../etc/konf.ini", link);
+
+        const Run run = runTool({"set-password", pathText(link)}, "abcdefgh\nabcdefgh\n");
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(std::filesystem::is_symlink(link));
+        QCOMPARE(std::filesystem::read_symlink(link), std::filesystem::path("../etc/konf.ini"));
+        QCOMPARE(pellmor::test::readFileBytes(target), std::string("[UIPWD]\nUIPWD=FIR]&):\x05\n"));
+        struct stat status {};
+        QCOMPARE(::stat(target.c_str(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+        QCOMPARE(namesIn(dir.file("etc")), QStringList{"konf.ini"});
+    }
+
+    // A file-size limit of zero makes every write fail, also for root.
+    void setPasswordThatCannotWriteLeavesTheFile()
+    {
+        const pellmor::test::TempDir dir;
+        const std::string before = "[UIPWD]\nUIPWD=TNRK&;\n";
+        const auto konf = dir.write("konf.ini", before);
+        const QString script = "trap '' XFSZ; ulimit -f 0; exec \"$0\" set-password \"$1\"";
+        QProcess process;
+        process.start("/bin/sh", {"-c", script, QStringLiteral(PELLMOR_KONF_PATH), pathText(konf)});
+        process.write("abcdefgh\nabcdefgh\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(err, "pellmor-konf: cannot write " + pathText(konf).toUtf8() + ": File too large\n");
+        QCOMPARE(pellmor::test::readFileBytes(konf), before);
+        QCOMPARE(namesIn(dir.path()), QStringList{"konf.ini"});
+    }
+
+    void setPasswordOnATerminalShowsNoPassword()
+    {
+        const pellmor::test::TempDir dir;
+        const auto konf = dir.write("konf.ini", "[UIPWD]\r\nUIPWD=TNRK&;\r\n");
+        const TerminalRun run = runOnTerminal({"set-password", pathText(konf)},
+                                              {{"New database password: ", "abcdefgh\r"},
+                                               {"The same password again: ", "abcdefgh\r"}});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.screen.contains("abcdefgh"), run.screen.constData());
+        QVERIFY2(run.screen.contains("The password is stored in "), run.screen.constData());
+        QCOMPARE(pellmor::test::readFileBytes(konf), std::string("[UIPWD]\r\nUIPWD=FIR]&):\x05\r\n"));
     }
 };
 

@@ -14,5 +14,7 @@ int runGet(const std::vector<std::string>& arguments);
 int runShow(const std::vector<std::string>& arguments, const std::filesystem::path& defaultFile);
 // scramble TEXT
 int runScramble(const std::vector<std::string>& arguments);
+// set-password FILE
+int runSetPassword(const std::vector<std::string>& arguments);
 
 } // namespace pellmor::konf

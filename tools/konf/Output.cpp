@@ -9,4 +9,9 @@ void writeLine(std::FILE* stream, std::string_view text)
     std::fputc('\n', stream);
 }
 
+void refusePassword(const std::string& why)
+{
+    writeLine(stderr, "pellmor-konf: this password cannot be stored: " + why + ".");
+}
+
 } // namespace pellmor::konf

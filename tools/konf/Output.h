@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace pellmor::konf {
 
 void writeLine(std::FILE* stream, std::string_view text);
+
+// The one line on the standard error stream that says why a password is not
+// stored.
+void refusePassword(const std::string& why);
 
 } // namespace pellmor::konf

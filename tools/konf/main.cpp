@@ -1,6 +1,6 @@
 // pellmor-konf: the administrator's tool for konf.ini. It reads the file with
 // the program's own reader, shows what the program would make of it, and
-// produces the stored form of a database password.
+// produces or sets the stored form of a database password.
 #include "Commands.h"
 #include "Output.h"
 
@@ -31,6 +31,11 @@ constexpr std::string_view kUsage =
     "      Print the stored form of the database password TEXT, to be written\n"
     "      into konf.ini as UIPWD= in the section [UIPWD]. Exit code 1 when that\n"
     "      form could not be read back unchanged.\n"
+    "  set-password FILE\n"
+    "      Ask for the database password twice (without echo on a terminal; else\n"
+    "      the first two lines of standard input) and write its stored form into\n"
+    "      FILE as UIPWD= in [UIPWD], leaving the rest of FILE as it is. Exit code 1\n"
+    "      when the two differ or the password cannot be stored; FILE is unchanged.\n"
     "  --help\n"
     "      Print this text.\n"
     "\n"
@@ -46,6 +51,7 @@ constexpr Command kCommands[] = {
     {"get", 3, 4},
     {"show", 0, 1},
     {"scramble", 1, 1},
+    {"set-password", 1, 1},
 };
 
 int usageError(const std::string& why)
@@ -76,7 +82,9 @@ int dispatch(const std::vector<std::string>& words)
             const std::string dir = QCoreApplication::applicationDirPath().toStdString();
             return pellmor::konf::runShow(arguments, std::filesystem::path(dir) / "konf.ini");
         }
-        return pellmor::konf::runScramble(arguments);
+        if (command.name == "scramble")
+            return pellmor::konf::runScramble(arguments);
+        return pellmor::konf::runSetPassword(arguments);
     }
     return usageError("unknown command \"" + words[0] + "\"");
 }
