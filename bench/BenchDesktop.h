@@ -2,8 +2,8 @@
 // is timed without waiting for anyone.
 #pragma once
 
-#include "app/Desktop.h"
-#include "app/Form.h"
+#include "kit/Desktop.h"
+#include "kit/Form.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Pellmor.h"
-#include "app/ProgramDirectory.h"
+#include "kit/ProgramDirectory.h"
 #include "bench/BenchDesktop.h"
 #include "check/CheckAuditAction.h"
 #include "data/DbAccess.h"

@@ -1,10 +1,12 @@
 // The whole check run (query, count, copy of up to 1,000,000 installations,
-// rewrite of TMP1) beside the sqlite3 shell doing the same grouping query into
-// /dev/null plus CREATE TABLE TMP1 and INSERT INTO TMP1 SELECT ... LIMIT
-// 1000000 in one transaction.
+// rewrite of TMP1) beside the sqlite3 shell doing the same work once: the
+// check query in full with its rows to /dev/null, then DROP, CREATE and
+// INSERT INTO TMP1 of the same installations in one transaction, read from a
+// table prepared before the timing.
 //   bench_check_run DATABASE [TABLE]    (runs on Qt's offscreen platform)
 #include "bench/BenchSupport.h"
 #include "bench/ProgramUnderBench.h"
+#include "bench/ShellBaseline.h"
 #include "check/CheckQueries.h"
 
 #include <QApplication>
@@ -20,16 +22,17 @@ int main(int argc, char** argv)
     }
     const std::string database = argv[1];
     const std::string table = argc > 2 ? argv[2] : "eableablg1";
-    const std::string query = pellmor::check::checkQuery(table, "01");
-    const std::string shellScript = query + ";\nBEGIN;\nDROP TABLE IF EXISTS TMP1;\nCREATE TABLE TMP1 (ANLAGE varchar(20));\n"
-                                    "INSERT INTO TMP1 SELECT ANLAGE FROM (" + query + ") LIMIT 1000000;\nCOMMIT;\n";
-    const std::string shell = "sqlite3 " + pellmor::bench::shellQuote(database) + " " +
-                              pellmor::bench::shellQuote(shellScript) + " > /dev/null";
 
     pellmor::bench::ProgramUnderBench program(database, table);
-    const auto times = pellmor::bench::timeSideBySide(shell, [] { CheckAuditAction->ButtonCheckClick(); });
-    std::printf("installations found: %d\n", CheckAuditAction->CheckRowCount);
-    pellmor::bench::printSideBySide("sqlite3 shell, query + TMP1 by INSERT ... SELECT:",
+    // The query exactly as the check run composes it, with the configured type.
+    const std::string query = pellmor::check::checkQuery(table, Pellmor->CheckTypeCode.toStdString());
+    const pellmor::bench::ScratchBaseline shell(database, program.dir.path().toStdString(), query, "TMP1",
+                                                TCheckAuditAction::kInstallationCutOff);
+
+    const auto times = pellmor::bench::timeSideBySide(shell.command(), [] { CheckAuditAction->ButtonCheckClick(); });
+    std::printf("installations found: %d; written to TMP1: %d, of them %d as the shell writes them\n",
+                CheckAuditAction->CheckRowCount, shell.rows(), shell.rowsInPlace());
+    pellmor::bench::printSideBySide("sqlite3 shell, query once + TMP1 rewrite:",
                                     "check run (query, count, copy, TMP1 rewrite):", times);
     std::printf("peak resident memory %ld kB\n", pellmor::bench::statusKb("VmHWM"));
     return 0;
