@@ -235,4 +235,32 @@ void Dataset::post()
 
 void Dataset::cancel() { appending_ = false; }
 
+void Dataset::postRows(std::string_view field, const std::vector<std::string_view>& values)
+{
+    requireOpen();
+    prepareInserter();
+    appending_ = false;
+    if (values.empty())
+        return;
+    const int column = snapshot_->columnIndex(field);
+    if (column < 0)
+        throw DbError(ErrorKind::Other, 0, "The result has no field " + std::string(field) + ".", commandText_);
+    std::vector<std::string_view> flat;
+    flat.reserve(values.size() * insertColumns_.size());
+    for (std::string_view value : values)
+        for (const std::string& name : insertColumns_)
+            flat.push_back(name == field ? value : std::string_view(""));
+    inserter_->insertRows(flat, static_cast<int>(values.size()));
+    const int first = snapshot_->rowCount();
+    for (std::string_view value : values) {
+        for (int c = 0; c < snapshot_->columnCount(); ++c)
+            snapshot_->addValue(ValueType::Text, c == column ? value : std::string_view(""));
+        snapshot_->endRow();
+    }
+    const int last = snapshot_->rowCount() - 1;
+    emit rowsAppended(first, last);
+    atEnd_ = false;
+    setCursor(last);
+}
+
 } // namespace pellmor::data

@@ -71,6 +71,10 @@ public:
     void post();
     // Drops a pending appended row without writing it.
     void cancel();
+    // Adds one row per value, the value in the named field and empty text in
+    // any other, in one statement: all rows go in or none (throws DbError).
+    // The last of them becomes the current row.
+    void postRows(std::string_view field, const std::vector<std::string_view>& values);
 
 signals:
     void activeChanged(bool active);

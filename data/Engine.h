@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellmor::data {
@@ -18,6 +19,9 @@ public:
     // One value per column given at preparation; nullopt-free: every value is text.
     // Throws DbError when the row is refused.
     virtual void insert(const std::vector<std::string>& values) = 0;
+    // Several rows in one statement: values holds rows × columns texts, row
+    // after row. All go in or none (the statement is undone as a whole).
+    virtual void insertRows(const std::vector<std::string_view>& values, int rows) = 0;
 };
 
 class Engine {

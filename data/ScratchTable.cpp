@@ -6,10 +6,15 @@
 #include "data/IgnoredErrors.h"
 #include "data/QueryRun.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace pellmor::data {
 namespace {
+
+constexpr int kRowsPerStatement = 100;
 
 // Counts the rows as they go in, and takes back those of a unit the engine
 // rolled back or could not commit.
@@ -73,7 +78,7 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
     // row the engine refuses is undone alone.
     std::optional<Batch> batch;
     beginBatch(batch, scratch, ledger);
-    for (int i = 1; i <= count; ++i) {
+    const auto writeOne = [&](int i) {
         ignoringErrors("append to the scratch table", [&] { scratch.append(); });
         try {
             scratch.setFieldText("ANLAGE", valueOf(i));
@@ -89,6 +94,31 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
                 ledger.failed(e);
             }
         }
+    };
+    // The rows go in by runs, one statement a run: a statement per row costs
+    // the engine more than the rows themselves. A run that is refused (a value
+    // too long, a full disk) is undone whole and written again row by row, so
+    // that one refused row never keeps the others out.
+    std::vector<std::string_view> run;
+    run.reserve(kRowsPerStatement);
+    for (int first = 1; first <= count; first += kRowsPerStatement) {
+        const int last = std::min(count, first + kRowsPerStatement - 1);
+        run.clear();
+        for (int i = first; i <= last; ++i)
+            run.push_back(valueOf(i));
+        try {
+            scratch.postRows("ANLAGE", run);
+            for (int i = first; i <= last; ++i)
+                ledger.written();
+            continue;
+        } catch (const std::exception& e) {
+            if (batch && batch->lostByEngine()) {
+                ledger.unitLost(e);
+                beginBatch(batch, scratch, ledger);
+            }
+        }
+        for (int i = first; i <= last; ++i)
+            writeOne(i);
     }
     if (batch) {
         try {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -112,9 +113,10 @@ public:
             sql += (i ? ", " : "") + quoteIdentifier(columns[i]);
             marks += i ? ", ?" : "?";
         }
-        sql += ") VALUES (" + marks + ")";
-        sql_ = sql;
-        stmt_ = prepare(db, sql);
+        head_ = sql + ") VALUES ";
+        row_ = "(" + marks + ")";
+        sql_ = head_ + row_;
+        stmt_ = prepare(db, sql_);
         for (const std::string& column : columns) {
             const char* declared = nullptr;
             if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), &declared, nullptr,
@@ -129,11 +131,7 @@ public:
     void insert(const std::vector<std::string>& values) override
     {
         for (std::size_t i = 0; i < values.size() && i < limits_.size(); ++i)
-            if (limits_[i] && utf8Length(values[i]) > limits_[i])
-                throw DbError(ErrorKind::Database, SQLITE_TOOBIG,
-                              "The value \"" + values[i] + "\" is longer than the " + std::to_string(limits_[i])
-                                  + " characters that column " + names_[i] + " holds.",
-                              sql_);
+            checkLength(i, values[i]);
         sqlite3_reset(stmt_.get());
         for (std::size_t i = 0; i < values.size(); ++i)
             check(db_,
@@ -144,10 +142,58 @@ public:
         sqlite3_reset(stmt_.get());
     }
 
+    void insertRows(const std::vector<std::string_view>& values, int rows) override
+    {
+        const std::size_t columns = names_.size();
+        if (rows <= 0 || values.size() != columns * static_cast<std::size_t>(rows))
+            throw DbError(ErrorKind::Other, 0, "The rows do not fit the columns of the insert.", sql_);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            checkLength(i % columns, values[i]);
+        sqlite3_stmt* stmt = rowsStatement(rows);
+        sqlite3_reset(stmt);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            check(db_,
+                  // A null pointer would bind NULL, not the empty text.
+                  sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].data() ? values[i].data() : "",
+                                    static_cast<int>(values[i].size()), SQLITE_STATIC),
+                  sql_);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        check(db_, rc, sql_);
+    }
+
 private:
+    void checkLength(std::size_t column, std::string_view value) const
+    {
+        if (column < limits_.size() && limits_[column] && utf8Length(value) > limits_[column])
+            throw DbError(ErrorKind::Database, SQLITE_TOOBIG,
+                          "The value \"" + std::string(value) + "\" is longer than the "
+                              + std::to_string(limits_[column]) + " characters that column " + names_[column]
+                              + " holds.",
+                          sql_);
+    }
+
+    // One statement for a given number of rows, kept for the next call of the
+    // same size (a batch of rows is written in runs of one size and one rest).
+    sqlite3_stmt* rowsStatement(int rows)
+    {
+        auto& stmt = rowsStatements_[rows];
+        if (!stmt) {
+            std::string sql = head_;
+            for (int r = 0; r < rows; ++r)
+                sql += (r ? "," : "") + row_;
+            stmt = prepare(db_, sql);
+        }
+        return stmt.get();
+    }
+
     sqlite3* db_;
     Statement stmt_;
+    std::string head_;
+    std::string row_;
     std::string sql_;
+    std::map<int, Statement> rowsStatements_;
     std::vector<std::size_t> limits_;
     std::vector<std::string> names_;
 };

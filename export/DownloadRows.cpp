@@ -42,7 +42,12 @@ void DownloadRows::appendCsvValue(std::string& line, int record, int column) con
         return;
     const std::size_t start = line.size();
     snapshot_->appendText(line, record - 1, columns_[column - 1]);
-    if (line.find_first_of(";\"\r\n", start) == std::string::npos)
+    // One look per byte: find_first_of would search the four characters for
+    // every byte of every value of millions of lines.
+    const bool plain = std::none_of(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), [](char c) {
+        return c == ';' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain)
         return;
     const std::string value = line.substr(start);
     line.resize(start);
