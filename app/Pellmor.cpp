@@ -12,6 +12,7 @@
 #include "data/DbError.h"
 #include "data/IgnoredErrors.h"
 #include "data/ValueText.h"
+#include "export/WorkbookFolder.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -69,6 +70,11 @@ void TPellmor::FormCreate()
                 manager.cancel();
         });
     }
+
+    // Workbooks of the grid export live in a folder of this run, removed at
+    // the end; a crashed run's folder goes at a later start.
+    pellmor::exporting::removeStaleWorkbookFolders();
+    pellmor::ui::setAtProcessEnd([] { pellmor::exporting::removeWorkbookFolder(); });
 
     readConfiguration();
 

@@ -1,6 +1,7 @@
 #include "export/XlsxSpreadsheet.h"
 
 #include "export/ColumnNames.h"
+#include "export/WorkbookFolder.h"
 
 #include <xlsxwriter.h>
 
@@ -34,12 +35,13 @@ void check(lxw_error error, const char* step)
 class XlsxWorkbook final : public Workbook {
 public:
     explicit XlsxWorkbook(const std::string& path)
-        : path_(path)
+        : path_(path), scratchFolder_(workbookFolder().string())
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        const std::string temp = QDir::tempPath().toStdString();
-        options.tmpdir = const_cast<char*>(temp.c_str());
+        // The rows written so far wait in files of the run's own folder; the
+        // text lives as long as the workbook, which may read it again.
+        options.tmpdir = scratchFolder_.data();
         workbook_ = workbook_new_opt(path_.c_str(), &options);
         if (!workbook_)
             throw SpreadsheetError("The workbook " + path_ + " cannot be created.");
@@ -138,6 +140,7 @@ private:
     }
 
     std::string path_;
+    std::string scratchFolder_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
@@ -159,10 +162,11 @@ public:
     Workbook& addWorkbook(const std::string&) override
     {
         // The workbook file is the user's alone: it holds billing data.
-        QTemporaryFile file(QDir::tempPath() + "/pellmor-export-XXXXXX.xlsx");
+        const QString folder = QString::fromStdString(workbookFolder().string());
+        QTemporaryFile file(folder + "/pellmor-export-XXXXXX.xlsx");
         file.setAutoRemove(false);
         if (!file.open())
-            throw SpreadsheetError("No workbook file can be created in " + QDir::tempPath().toStdString() + ": "
+            throw SpreadsheetError("No workbook file can be created in " + folder.toStdString() + ": "
                                    + file.errorString().toStdString());
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         path_ = file.fileName();

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace pellmor::ui {
 
 class Form;
@@ -35,8 +37,10 @@ Desktop& desktop();
 void setApplicationTitle(const QString& title);
 QString applicationTitle();
 
-// Ends the process through the current desktop.
+// Ends the process through the current desktop, after the program's own last
+// step (the removal of what a run leaves in the temporary directory).
 [[noreturn]] void endProcess(int exitCode);
+void setAtProcessEnd(std::function<void()> lastStep);
 
 // Installs another desktop (tests); nullptr restores the Qt desktop.
 void setDesktop(Desktop* desktop);

@@ -2,6 +2,7 @@
 // immediate end of the process.
 #include "kit/Desktop.h"
 #include "kit/Form.h"
+#include "data/IgnoredErrors.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,6 +46,7 @@ public:
 QtDesktop qtDesktop;
 QString title;
 Desktop* current = &qtDesktop;
+std::function<void()> atEnd;
 
 } // namespace
 
@@ -53,8 +55,14 @@ Desktop& desktop() { return *current; }
 void setApplicationTitle(const QString& text) { title = text; }
 QString applicationTitle() { return title; }
 
+void setAtProcessEnd(std::function<void()> lastStep) { atEnd = std::move(lastStep); }
+
 void endProcess(int exitCode)
 {
+    if (atEnd) {
+        // The process ends all the same; the log keeps why the step failed.
+        data::ignoringErrors("the program's last step", atEnd);
+    }
     current->endProcess(exitCode);
     std::abort(); // a desktop whose endProcess returned broke its promise
 }

@@ -1,6 +1,7 @@
 // The grid export: a real .xlsx workbook, handed to a stand-in spreadsheet
 // application that keeps a copy, read back with openpyxl.
 #include "kit/Desktop.h"
+#include "app/Pellmor.h"
 #include "check/CheckAuditAction.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
@@ -13,6 +14,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
@@ -209,6 +215,75 @@ private slots:
         QVERIFY(waitForFile(program->dir.file("opened.xlsx")));
         QVERIFY(program->desktop.journal.isEmpty());
         QCOMPARE(buttons(dialog()), QString("O-DC-"));
+    }
+
+    // The workbooks of a run lie in one folder of the run, the owner's alone,
+    // removed when the program ends; a crashed run's folder of the same user
+    // goes at a later start once it is older than a day.
+    void workbooksLiveInTheRunsFolderUntilTheEnd()
+    {
+        program.reset();
+        QTemporaryDir temp;
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const std::filesystem::path tmp = temp.path().toStdString();
+        const std::string mine = "pellmor-workbooks-" + std::to_string(getuid()) + "-";
+        const auto folder = [&](const std::string& name, int ageHours) {
+            std::filesystem::create_directory(tmp / name);
+            std::ofstream(tmp / name / "pellmor-export-x.xlsx") << "billing data";
+            const timespec then{time(nullptr) - ageHours * 3600, 0};
+            const timespec times[2] = {then, then};
+            utimensat(AT_FDCWD, (tmp / name).c_str(), times, 0);
+        };
+        folder(mine + "crashed", 30);
+        folder(mine + "running", 2);
+        folder("pellmor-workbooks-" + std::to_string(getuid() + 1) + "-other", 30);
+
+        program = std::make_unique<ProgramFixture>(pellmor::test::miniatureSchemaSql());
+        QVERIFY(program->start());
+        qunsetenv("TMPDIR");
+        QVERIFY(!std::filesystem::exists(tmp / (mine + "crashed")));
+        QVERIFY(std::filesystem::exists(tmp / (mine + "running")));
+        QVERIFY(std::filesystem::exists(tmp / ("pellmor-workbooks-" + std::to_string(getuid() + 1) + "-other")));
+
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        installCopyingSpreadsheet(program->dir);
+        auto& details = DbAccess->ADODataSetDyn2;
+        details.setCommandText("SELECT ANLAGE, SPARTE, ABLBELNR, ABLESTYP, ISTABLART, ABLESART AS TEXT40 FROM eableablg1");
+        details.open();
+        dialog().DBGridToExcel(dialog().DBGrid3, 1, 1);
+        qunsetenv("TMPDIR");
+        QVERIFY(waitForFile(program->dir.file("opened.xlsx")));
+
+        std::vector<std::filesystem::path> runFolders;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+            const std::string name = entry.path().filename().string();
+            QVERIFY2(name.rfind("pellmor-export-", 0) != 0, name.c_str()); // nothing loose in the directory
+            if (name.rfind(mine, 0) == 0 && name != mine + "running")
+                runFolders.push_back(entry.path());
+        }
+        QCOMPARE(int(runFolders.size()), 1);
+        struct stat info {};
+        QCOMPARE(stat(runFolders[0].c_str(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+        int workbooks = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(runFolders[0])) {
+            QCOMPARE(stat(entry.path().c_str(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), 0600);
+            ++workbooks;
+        }
+        QCOMPARE(workbooks, 1);
+
+        // The check dialog closes, the program ends: the folder goes with it.
+        try {
+            Pellmor->FormShow();
+            QFAIL("the program did not end");
+        } catch (const pellmor::ui::ProcessEnded& ended) {
+            QCOMPARE(ended.exitCode, 0);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(!std::filesystem::exists(runFolders[0]));
+        QVERIFY(std::filesystem::exists(tmp / (mine + "running")));
     }
 };
 

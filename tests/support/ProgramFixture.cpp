@@ -8,6 +8,7 @@
 #include "export/RelData.h"
 #include "data/DbAccess.h"
 #include "export/Download.h"
+#include "export/WorkbookFolder.h"
 #include "support/TestDatabase.h"
 
 #include <QListWidget>
@@ -36,6 +37,8 @@ ProgramFixture::~ProgramFixture()
     dbAccess.reset();
     ui::setProgramDirectory({});
     exporting::setDownloadDirectory({});
+    // What the end of the program removes, the end of the test does.
+    exporting::removeWorkbookFolder();
 }
 
 std::string ProgramFixture::konfIni(const std::string& extra) const
