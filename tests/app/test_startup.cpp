@@ -6,6 +6,7 @@
 #include "check/CheckAuditAction.h"
 #include "config/StartupMessages.h"
 #include "data/DbAccess.h"
+#include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
@@ -111,12 +112,16 @@ private slots:
     {
         ProgramFixture program(pellmor::test::miniatureSchemaSql());
         QVERIFY(program.start());
+        pellmor::test::LogCapture log;
         bool after = false;
         pellmor::ui::guarded([] { throw std::runtime_error("lost in a handler"); });
         pellmor::ui::guarded([] { DbAccess->ADODataSetP2.open(); }); // no query text: the engine refuses it
         after = true;
         QVERIFY(after);
         QVERIFY(program.desktop.journal.isEmpty());
+        // Silent for the user, but each leaves its cause in the log.
+        QCOMPARE(log.matching({"ignored error in an event handler", "lost in a handler"}).size(), 1);
+        QCOMPARE(log.matching({"ignored error in an event handler", "The statement is empty.", "[engine code 1]"}).size(), 1);
         QCOMPARE(Pellmor->EndSessionQuery(), 0);
     }
 

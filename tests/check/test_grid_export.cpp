@@ -7,6 +7,7 @@
 #include "data/DbAccess.h"
 #include "export/ColumnNames.h"
 #include "support/ButtonStates.h"
+#include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
@@ -196,6 +197,7 @@ private slots:
 
     void withoutSpreadsheetApplicationTheButtonReports()
     {
+        pellmor::test::LogCapture log;
         qputenv("PELLMOR_SPREADSHEET", "/nonexistent/calc");
         auto& details = DbAccess->ADODataSetDyn2;
         details.setCommandText("SELECT ANLAGE FROM eableablg1");
@@ -204,6 +206,8 @@ private slots:
         QCOMPARE(program->desktop.journal, QStringList({"error:Download to Excel not possible !\n\r"}));
         QCOMPARE(buttons(dialog()), QString("O-DC-"));
         QVERIFY(dialog().LabelWarten->isHidden());
+        // The box says that it failed; the log says why.
+        QCOMPARE(log.matching({"ignored error in the grid export", "/nonexistent/calc", "cannot be found"}).size(), 1);
     }
 
     void theButtonExportsTheDetails()

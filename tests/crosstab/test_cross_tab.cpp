@@ -7,6 +7,7 @@
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "support/ButtonStates.h"
+#include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
@@ -106,18 +107,30 @@ private slots:
     {
         QTest::addColumn<QString>("konf1");
         QTest::addColumn<int>("columns");
-        QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0;
-        QTest::newRow("empty result") << "SELECT ANLAGE, SPARTE, ADAT FROM # WHERE 0\r\n" << 3;
+        QTest::addColumn<QString>("logged"); // the cause a warning line gives, if any
+        QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0 << "no such column: nonsense";
+        QTest::newRow("empty result") << "SELECT ANLAGE, SPARTE, ADAT FROM # WHERE 0\r\n" << 3 << "";
     }
 
     void rejectedAndEmptyResults()
     {
         QFETCH(QString, konf1);
         QFETCH(int, columns);
+        QFETCH(QString, logged);
         CrossTabRun run(pellmor::test::miniatureSchemaSql() + "CREATE TABLE TMP2 (ANLAGE varchar(20)); INSERT INTO TMP2 VALUES ('old');",
                         konf1.toStdString().c_str());
         TCrossTab& d = run.dialog();
+        pellmor::test::LogCapture log;
         d.ButtonShowClick();
+        // "The cross tab shows nothing": the user sees no box, the log the
+        // engine's reason with its code and the SQL that was sent.
+        const QStringList why = log.matching({"ignored error in ADODataSetObj2 open"});
+        QCOMPARE(why.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty()) {
+            QVERIFY2(why[0].contains(logged) && why[0].contains("[engine code 1]")
+                         && why[0].contains("SQL: SELECT nonsense FROM eableablg1"),
+                     qPrintable(why[0]));
+        }
         QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
         QCOMPARE(d.DBGridCross->model()->columnCount(), columns);
         QCOMPARE(d.CrossRowCount, 0);
