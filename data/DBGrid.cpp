@@ -77,12 +77,4 @@ void DBGrid::setColumnWidths(std::initializer_list<int> widths)
     }
 }
 
-void DBGrid::setCellsEditable(bool editable)
-{
-    model_.setEditable(editable);
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed
-                             : QAbstractItemView::NoEditTriggers);
-}
-
 } // namespace pellmor::data

@@ -27,7 +27,6 @@ public:
     QStringList fieldNames() const { return model_.fieldNames(); }
     void setFixedColumns(QStringList names) { model_.setFixedColumns(std::move(names)); }
     void setColumnWidths(std::initializer_list<int> widths);
-    void setCellsEditable(bool editable);
 
 signals:
     // A click into a cell, after the cursor has moved to its row.

@@ -105,10 +105,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (editable_)
-        flags |= Qt::ItemIsEditable;
-    return flags;
+    // No grid writes: a grid shows the audited data and never changes it.
+    return QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
 }
 
 } // namespace pellmor::data

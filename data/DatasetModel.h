@@ -31,7 +31,6 @@ public:
     // or the fixed list set here.
     void setFixedColumns(QStringList names);
     QStringList fieldNames() const;
-    void setEditable(bool editable) { editable_ = editable; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,7 +48,6 @@ private:
     QStringList fixed_;
     QVector<int> columnMap_;
     QStringList columnNames_;
-    bool editable_ = false;
     QMetaObject::Connection sourceLink_;
     QList<QMetaObject::Connection> datasetLinks_;
 };

@@ -248,6 +248,28 @@ private slots:
         QCOMPARE(clicks.take(), QStringList({"ButtonOK"}));
         QVERIFY(!d.isVisible());
     }
+
+    // The details show the audited billing data: no key or click edits them.
+    void theDetailsGridTakesNoEdit()
+    {
+        Program run;
+        TCheckAuditAction& d = *run.program.check;
+        QVERIFY(showActive(d));
+        clickItem(d.ListBox2, "eableablg1");
+        QTest::mouseClick(d.ButtonCheck, Qt::LeftButton);
+        QTest::mouseClick(d.ButtonDetails, Qt::LeftButton);
+        QCOMPARE(d.DBGrid3->model()->rowCount(), 1);
+        const QPoint cell = d.DBGrid3->visualRect(d.DBGrid3->model()->index(0, 2)).center();
+        QTest::mouseDClick(d.DBGrid3->viewport(), Qt::LeftButton, {}, cell);
+        QTest::keyClick(d.DBGrid3, Qt::Key_F2);
+        QTest::keyClicks(d.DBGrid3, "999");
+        QVERIFY(!d.DBGrid3->findChild<QLineEdit*>());
+        QCOMPARE(d.DBGrid3->model()->index(0, 2).data().toString(), QString("100000000003"));
+        QVERIFY(!(d.DBGrid3->model()->flags(d.DBGrid3->model()->index(0, 2)) & Qt::ItemIsEditable));
+        QCOMPARE(pellmor::test::queryRows(run.program.database, "SELECT count(*) FROM eableablg1 WHERE ABLBELNR = '100000000003'")
+                     .at(0).at(0),
+                 std::string("1"));
+    }
 };
 
 QTEST_MAIN(DialogKeysTest)
