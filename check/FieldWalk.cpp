@@ -2,6 +2,7 @@
 
 #include "check/TextSlots.h"
 #include "data/Dataset.h"
+#include "data/IgnoredErrors.h"
 
 #include <algorithm>
 
@@ -12,10 +13,7 @@ FieldWalk walkFieldIntoSlots(data::Dataset& dataset, std::string_view field, Tex
     FieldWalk walk;
     if (n <= 0 || !dataset.isActive())
         return walk;
-    try {
-        dataset.first();
-    } catch (const std::exception&) {
-    }
+    data::ignoringErrors("first row of " + dataset.objectName().toStdString(), [&] { dataset.first(); });
     const data::Snapshot* snapshot = dataset.snapshot();
     const int column = snapshot->columnIndex(field);
     const int rows = snapshot->rowCount();

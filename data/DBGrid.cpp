@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/IgnoredErrors.h"
 
 #include <QHeaderView>
 
@@ -26,10 +27,8 @@ DBGrid::DBGrid(const QString& name, QWidget* parent)
                 Dataset* d = dataset();
                 if (syncing_ || !d || !d->isActive() || !current.isValid() || current.row() == d->currentRow())
                     return;
-                try {
-                    d->moveTo(current.row());
-                } catch (const std::exception&) {
-                }
+                ignoringErrors("move " + d->objectName().toStdString() + " to the clicked row",
+                               [&] { d->moveTo(current.row()); });
             });
     connect(this, &QTableView::clicked, this, [this] { emit cellClicked(); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {

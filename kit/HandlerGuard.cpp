@@ -1,8 +1,8 @@
 #include "kit/HandlerGuard.h"
 
 #include "kit/Desktop.h"
+#include "data/IgnoredErrors.h"
 
-#include <cstdio>
 
 namespace pellmor::ui {
 namespace {
@@ -28,13 +28,7 @@ void handleEscapedException(std::exception_ptr error)
         installed()(error);
         return;
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pellmor: unhandled error: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "pellmor: unhandled error\n");
-    }
+    data::logIgnoredError("an event handler", error);
 }
 
 } // namespace pellmor::ui
