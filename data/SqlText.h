@@ -20,6 +20,18 @@ inline std::string sqlQuoted(std::string_view value)
     return out + "'";
 }
 
+// A name in double quotes, inner ones doubled: "a ""b""".
+inline std::string sqlQuotedIdentifier(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
 // A plain identifier: a letter or "_", then letters, digits and "_" (ASCII).
 inline bool isPlainIdentifier(std::string_view name)
 {
@@ -44,13 +56,7 @@ inline std::string sqlTableName(std::string_view name)
         return std::string(name);
     if (name.find(']') == std::string_view::npos)
         return "[" + std::string(name) + "]";
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    return sqlQuotedIdentifier(name);
 }
 
 } // namespace pellmor::data

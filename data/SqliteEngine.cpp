@@ -1,6 +1,7 @@
 #include "data/SqliteEngine.h"
 
 #include "data/DbError.h"
+#include "data/SqlText.h"
 
 #include <sqlite3.h>
 
@@ -65,17 +66,6 @@ bool onlyTrailingNoise(const char* tail)
     return true;
 }
 
-std::string quoteIdentifier(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
 // The declared length of a varchar(n) column, or 0 when it has none. SQLite
 // does not enforce such lengths; the scratch tables rely on them being kept.
 std::size_t declaredLength(const char* declared)
@@ -107,10 +97,10 @@ public:
     SqliteInserter(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
         : db_(db)
     {
-        std::string sql = "INSERT INTO " + quoteIdentifier(table) + " (";
+        std::string sql = "INSERT INTO " + sqlQuotedIdentifier(table) + " (";
         std::string marks;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            sql += (i ? ", " : "") + quoteIdentifier(columns[i]);
+            sql += (i ? ", " : "") + sqlQuotedIdentifier(columns[i]);
             marks += i ? ", ?" : "?";
         }
         head_ = sql + ") VALUES ";

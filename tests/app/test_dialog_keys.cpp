@@ -70,8 +70,36 @@ struct Program {
         if (!program.start())
             throw std::runtime_error("the start-up ended the process");
     }
+    TCheckAuditAction& check() { return *program.check; }
+    // The table chosen by a click in the list of the check dialog.
+    void chooseTable()
+    {
+        check().FormShow();
+        clickItem(check().ListBox2, "eableablg1");
+    }
+    // The check dialog on screen after a click on the table and one on Check.
+    void checkedOnScreen()
+    {
+        QVERIFY(showActive(check()));
+        clickItem(check().ListBox2, "eableablg1");
+        QTest::mouseClick(check().ButtonCheck, Qt::LeftButton);
+        QCOMPARE(check().CheckRowCount, 2);
+    }
     ProgramFixture program;
 };
+
+// Escape closes nothing; Enter on a grid goes to the default button OK, which
+// closes the dialog.
+void escapeStaysEnterOnTheGridCloses(QWidget& form, QWidget* grid, ClickRecorder& clicks)
+{
+    press(Qt::Key_Escape);
+    QCOMPARE(clicks.take(), QStringList());
+    QVERIFY(form.isVisible());
+    focus(grid);
+    press(Qt::Key_Return);
+    QCOMPARE(clicks.take(), QStringList({"ButtonOK"}));
+    QVERIFY(!form.isVisible());
+}
 
 } // namespace
 
@@ -82,14 +110,10 @@ private slots:
     void enterAfterCheckClicksCheckAgain()
     {
         Program run;
-        TCheckAuditAction& d = *run.program.check;
-        QVERIFY(showActive(d));
-        clickItem(d.ListBox2, "eableablg1");
+        TCheckAuditAction& d = run.check();
         ClickRecorder clicks(d);
-
-        QTest::mouseClick(d.ButtonCheck, Qt::LeftButton);
+        run.checkedOnScreen();
         QCOMPARE(clicks.take(), QStringList({"ButtonCheck"}));
-        QCOMPARE(d.CheckRowCount, 2);
         // The run disabled the focused button for a while; the focus is back.
         QCOMPARE(QApplication::focusWidget(), d.ButtonCheck);
 
@@ -108,10 +132,8 @@ private slots:
     void enterOnEachFocusedButtonClicksThatButton()
     {
         Program run;
-        TCheckAuditAction& d = *run.program.check;
-        QVERIFY(showActive(d));
-        clickItem(d.ListBox2, "eableablg1");
-        QTest::mouseClick(d.ButtonCheck, Qt::LeftButton);
+        TCheckAuditAction& d = run.check();
+        run.checkedOnScreen();
         ClickRecorder clicks(d);
 
         focus(d.ButtonCross);
@@ -151,10 +173,8 @@ private slots:
     {
         QFETCH(QString, control);
         Program run;
-        TCheckAuditAction& d = *run.program.check;
-        QVERIFY(showActive(d));
-        clickItem(d.ListBox2, "eableablg1");
-        QTest::mouseClick(d.ButtonCheck, Qt::LeftButton);
+        TCheckAuditAction& d = run.check();
+        run.checkedOnScreen();
         ClickRecorder clicks(d);
         focus(d.findChild<QWidget*>(control));
         press(Qt::Key_Return);
@@ -165,9 +185,7 @@ private slots:
     void crossTabKeys()
     {
         Program run;
-        TCheckAuditAction& check = *run.program.check;
-        check.FormShow();
-        clickItem(check.ListBox2, "eableablg1");
+        run.chooseTable();
         TCrossTab& d = *run.program.crossTab;
         QVERIFY(showActive(d));
         ClickRecorder clicks(d);
@@ -184,22 +202,13 @@ private slots:
         press(Qt::Key_Return);
         QCOMPARE(clicks.take(), QStringList({"ButtonAll"}));
         QVERIFY(run.program.desktop.modalShows.contains("FormRelData"));
-
-        press(Qt::Key_Escape);
-        QCOMPARE(clicks.take(), QStringList());
-        QVERIFY(d.isVisible());
-
-        focus(d.DBGridCross);
-        press(Qt::Key_Return);
-        QCOMPARE(clicks.take(), QStringList({"ButtonOK"}));
-        QVERIFY(!d.isVisible());
+        escapeStaysEnterOnTheGridCloses(d, d.DBGridCross, clicks);
     }
 
     void secondCrossTabKeys()
     {
         Program run;
-        run.program.check->FormShow();
-        clickItem(run.program.check->ListBox2, "eableablg1");
+        run.chooseTable();
         TFormCross2& d = *run.program.cross2;
         QVERIFY(showActive(d));
         ClickRecorder clicks(d);
@@ -208,21 +217,14 @@ private slots:
         press(Qt::Key_Enter);
         QCOMPARE(clicks.take(), QStringList({"ButtonShow"}));
         QCOMPARE(d.Cross2RowCount, 3);
-        press(Qt::Key_Escape);
-        QVERIFY(d.isVisible());
-
-        focus(d.DBGrid1);
-        press(Qt::Key_Return);
-        QCOMPARE(clicks.take(), QStringList({"ButtonOK"}));
-        QVERIFY(!d.isVisible());
+        escapeStaysEnterOnTheGridCloses(d, d.DBGrid1, clicks);
     }
 
     void relatedDataKeys()
     {
         Program run;
-        run.program.check->FormShow();
-        clickItem(run.program.check->ListBox2, "eableablg1");
-        run.program.check->ButtonCheckClick();
+        run.chooseTable();
+        run.check().ButtonCheckClick();
         TFormRelData& d = *run.program.relData;
         QVERIFY(showActive(d));
         ClickRecorder clicks(d);
@@ -253,10 +255,8 @@ private slots:
     void theDetailsGridTakesNoEdit()
     {
         Program run;
-        TCheckAuditAction& d = *run.program.check;
-        QVERIFY(showActive(d));
-        clickItem(d.ListBox2, "eableablg1");
-        QTest::mouseClick(d.ButtonCheck, Qt::LeftButton);
+        TCheckAuditAction& d = run.check();
+        run.checkedOnScreen();
         QTest::mouseClick(d.ButtonDetails, Qt::LeftButton);
         QCOMPARE(d.DBGrid3->model()->rowCount(), 1);
         const QPoint cell = d.DBGrid3->visualRect(d.DBGrid3->model()->index(0, 2)).center();
