@@ -54,8 +54,11 @@ inline std::string sqlTableName(std::string_view name)
 {
     if (name.empty() || isPlainIdentifier(name))
         return std::string(name);
-    if (name.find(']') == std::string_view::npos)
-        return "[" + std::string(name) + "]";
+    if (name.find(']') == std::string_view::npos) {
+        std::string out(1, '[');
+        out += name;
+        return out += ']';
+    }
     return sqlQuotedIdentifier(name);
 }
 

@@ -111,7 +111,10 @@ void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& 
     if (created)
         fail(directory, "the directory cannot be created", created.value());
 
-    std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden(1, '.');
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (directory / hidden).string();
     const int fd = ::mkstemp(temporary.data()); // created readable and writable by the owner alone
     if (fd < 0)
         fail(directory, "no file can be created there", errno);
