@@ -1,5 +1,6 @@
 #include "data/SqliteEngine.h"
 
+#include "data/AccessSignature.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
 
@@ -212,8 +213,13 @@ SqliteEngine::SqliteEngine(const std::filesystem::path& file)
 {
     refuseWhatIsNoDatabaseFile(file);
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        failOpen(file, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) {
+        std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        // A konf.ini from Windows may still name the Access file it used there.
+        if (hasAccessFileName(file))
+            reason += ". " + accessImportHint(file);
+        failOpen(file, rc, reason);
+    }
     sqlite3_extended_result_codes(db_, 1);
     // Several auditors may work on one file: every statement, the first read
     // of the schema included, waits a few seconds for another's lock.
@@ -233,6 +239,8 @@ void SqliteEngine::refuseWhatIsNoDatabaseFile(const std::filesystem::path& file)
     const std::string name = file.string();
     if (name == ":memory:" || name.empty() || strncasecmp(name.c_str(), "file:", 5) == 0)
         throw DbError(ErrorKind::Database, SQLITE_NOTADB, "\"" + name + "\" is not a database file.");
+    if (isAccessDatabaseFile(file))
+        throw DbError(ErrorKind::Database, SQLITE_NOTADB, "Cannot open " + name + ": " + accessImportHint(file));
     std::error_code error;
     // SQLite would take an empty file for a new, empty database.
     if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error)

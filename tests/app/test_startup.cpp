@@ -40,6 +40,11 @@ private slots:
                                   << "good" << messages::kDatabaseFailure << "is not a database file";
         QTest::newRow("URI") << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=file:DB?mode=rw\n"
                              << "good" << messages::kDatabaseFailure << "is not a database file";
+        QTest::newRow("Access file") << sqlite << "access" << messages::kDatabaseFailure
+                                     << "is an Access database file. Import it into a database of the program with pellmor-import access";
+        QTest::newRow("Windows path of an Access file")
+            << "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=C:\\audit\\billing.mdb\n"
+            << "good" << messages::kInputOutputFailure << "pellmor-import access \"C:\\audit\\billing.mdb\"";
         QTest::newRow("unknown provider") << "[Provider]\nProvider=Oracle.Magic\n[Database]\nPfad=;Data Source=DB\n"
                                           << "good" << messages::kConnectionFailure << "Oracle.Magic";
         QTest::newRow("no data source") << "[Provider]\nProvider=SQLite\n" << "good" << messages::kConnectionFailure
@@ -57,6 +62,9 @@ private slots:
             program.dir.write("audit.db", std::string(2048, 'x'));
         if (database == "empty")
             program.dir.write("audit.db", "");
+        if (database == "access")
+            std::filesystem::copy_file(PELLMOR_ACCESS_FIXTURES "/pivot.mdb", program.database,
+                                       std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(program.dir.file("konf.ini"));
         if (konf != "<none>")
             program.writeKonfIni(konf.replace("DB", QString::fromStdString(program.database.string())).toStdString());

@@ -333,6 +333,13 @@ private slots:
             << QByteArray("file is not a database");
         QTest::newRow("unknown provider") << QByteArray() << QByteArray("Oracle")
             << terminalLine(pellmor::messages::kConnectionFailure) << QByteArray("Oracle");
+        // A konf.ini from Windows that still names the Access file: the way on is the import.
+        QFile access(PELLMOR_ACCESS_FIXTURES "/pivot.mdb");
+        QVERIFY(access.open(QIODevice::ReadOnly));
+        QTest::newRow("Access file") << access.readAll() << QByteArray("SQLite")
+            << terminalLine(pellmor::messages::kDatabaseFailure)
+            << QByteArray("This is an Access database file. Import it into a database of the program with "
+                          "pellmor-import access");
     }
 
     void showReportsAFailedOpen()

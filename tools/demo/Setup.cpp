@@ -1,39 +1,10 @@
 #include "Setup.h"
 
-#include "DemoTexts.h"
-#include "FilePlacement.h"
+#include "KonfFiles.h"
 
 namespace pellmor::demo {
-namespace {
 
-// A connection-string value is quoted only when it has to be:
-// /srv/demo.db stays as it is, /srv/a;b.db is written "/srv/a;b.db",
-// and /srv/"x".db is written "/srv/""x"".db".
-std::string connectionValue(const std::string& value)
-{
-    const bool plain = value.find_first_of(";\"'") == std::string::npos && !value.empty()
-                       && value.front() != ' ' && value.back() != ' ';
-    if (plain)
-        return value;
-    std::string quoted = "\"";
-    for (const char c : value) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-} // namespace
-
-std::string demoKonfIni(const std::filesystem::path& database)
-{
-    constexpr std::string_view placeholder = "@DATA_SOURCE@";
-    std::string text(kKonfIniTemplate);
-    const auto at = text.find(placeholder);
-    text.replace(at, placeholder.size(), connectionValue(database.string()));
-    return text;
-}
+std::string demoKonfIni(const std::filesystem::path& database) { return konfIniFor(database); }
 
 std::vector<std::filesystem::path> setupDemo(const std::filesystem::path& dir, const DemoOptions& options)
 {
@@ -46,15 +17,8 @@ std::vector<std::filesystem::path> setupDemo(const std::filesystem::path& dir, c
         writeDemoDatabase(database, options, false);
         created.push_back(database);
     }
-    const std::pair<const char*, std::string> texts[] = {
-        {"konf.ini", demoKonfIni(database)},
-        {"konf1.txt", std::string(kKonf1Template)},
-        {"konf2.txt", std::string(kKonf2Template)},
-    };
-    for (const auto& [name, bytes] : texts) {
-        if (writeNewFile(root / name, bytes))
-            created.push_back(root / name);
-    }
+    for (const auto& file : writeKonfFiles(root, database))
+        created.push_back(file);
     return created;
 }
 

@@ -1,0 +1,280 @@
+#include "tools/import/ImportDatabase.h"
+
+#include "data/AccessSignature.h"
+#include "data/SqlText.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <cstdlib>
+#include <strings.h>
+
+namespace pellmor::importing {
+namespace {
+
+constexpr int kLockWaitMs = 5000;
+constexpr std::int64_t kProgressEvery = 8192;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+std::string quoted(const std::string& name) { return data::sqlQuotedIdentifier(name); }
+
+const ImportColumn* findColumn(const std::vector<ImportColumn>& columns, const char* name)
+{
+    for (const ImportColumn& column : columns)
+        if (strcasecmp(column.name.c_str(), name) == 0)
+            return &column;
+    return nullptr;
+}
+
+// Binds one value in the form its column's type gives it.
+int bindValue(sqlite3_stmt* stmt, int index, const ImportColumn& column, const std::optional<std::string>& value)
+{
+    if (!value)
+        return sqlite3_bind_null(stmt, index);
+    const std::string& text = *value;
+    switch (column.type) {
+    case ColumnType::Integer:
+    case ColumnType::Boolean: {
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size())
+            return sqlite3_bind_int64(stmt, index, number);
+        break; // not a whole number after all: kept as the text it is
+    }
+    case ColumnType::Real: {
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size())
+            return sqlite3_bind_double(stmt, index, number);
+        break;
+    }
+    case ColumnType::Binary:
+        return sqlite3_bind_blob64(stmt, index, text.data(), text.size(), SQLITE_STATIC);
+    default:
+        break;
+    }
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+} // namespace
+
+std::string declaredType(const ImportColumn& column)
+{
+    switch (column.type) {
+    case ColumnType::Text:
+        return column.length > 0 ? "varchar(" + std::to_string(column.length) + ")" : "text";
+    case ColumnType::Integer:
+        return "integer";
+    case ColumnType::Real:
+        return "double";
+    case ColumnType::Decimal:
+        // Text affinity keeps every digit: a decimal column would turn
+        // 922337203685477.5807 into a double of fifteen digits.
+        return column.precision > 0
+                   ? "decimal text(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")"
+                   : "decimal text";
+    case ColumnType::Date:
+        return "date";
+    case ColumnType::DateTime:
+        return "datetime";
+    case ColumnType::Boolean:
+        return "boolean";
+    case ColumnType::Binary:
+        return "blob";
+    }
+    return "text";
+}
+
+ImportDatabase::ImportDatabase(const std::filesystem::path& database)
+    : path_(database)
+{
+    const std::string name = path_.string();
+    std::error_code error;
+    created_ = !std::filesystem::exists(path_, error);
+    if (!created_ && data::isAccessDatabaseFile(path_))
+        throw ImportError(name, "", 0, "this is an Access file, not the program's database: import it into a database of its own");
+    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw ImportError(name, "", 0, reason);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kLockWaitMs);
+    // A larger page cache speeds up building the index of millions of rows;
+    // it stays well inside the import's memory budget.
+    sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    try {
+        execute("SELECT count(*) FROM sqlite_schema", "");
+        execute("BEGIN IMMEDIATE", "");
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        if (created_)
+            std::filesystem::remove(path_, error);
+        throw;
+    }
+}
+
+ImportDatabase::~ImportDatabase()
+{
+    if (!db_)
+        return;
+    if (!committed_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    if (!committed_ && created_) {
+        // The database did not exist before the import: it does not after a failed one.
+        std::error_code error;
+        std::filesystem::remove(path_, error);
+        std::filesystem::remove(path_.string() + "-journal", error);
+    }
+}
+
+void ImportDatabase::execute(const std::string& sql, const std::string& table)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        throw ImportError(path_.string(), table, 0, reason);
+    }
+}
+
+TableWritten ImportDatabase::write(TableSource& source, const std::string& sourceFile, Layout layout,
+                                   const RowProgress& progress)
+{
+    const std::string& table = source.tableName();
+    const std::vector<ImportColumn>& columns = source.columns();
+    if (table.empty())
+        throw ImportError(sourceFile, table, 0, "the table has no name");
+    if (columns.empty())
+        throw ImportError(sourceFile, table, 0, "the table has no columns");
+
+    {
+        Statement kind;
+        sqlite3_stmt* raw = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE", -1, &raw, nullptr);
+        kind.reset(raw);
+        sqlite3_bind_text(raw, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(raw) == SQLITE_ROW
+            && strcasecmp(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "table") != 0)
+            throw ImportError(sourceFile, table, 0,
+                              "the database has a view or index of that name, which an import does not replace");
+    }
+
+    std::string create = "CREATE TABLE " + quoted(table) + " (";
+    std::string insert = "INSERT INTO " + quoted(table) + " VALUES (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        create += (i ? ", " : "") + quoted(columns[i].name) + " " + declaredType(columns[i])
+                  + (columns[i].notNull ? " NOT NULL" : "");
+        insert += i ? ",?" : "?";
+    }
+    execute("DROP TABLE IF EXISTS " + quoted(table), table);
+    execute(create + ")", table);
+
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_));
+    Statement statement(raw);
+
+    TableWritten written;
+    written.name = table;
+    source.readRows([&](const Row& row) {
+        const std::int64_t number = written.rows + 1;
+        if (row.size() != columns.size())
+            throw ImportError(sourceFile, table, number,
+                              "the row has " + std::to_string(row.size()) + " values for "
+                                  + std::to_string(columns.size()) + " columns");
+        for (std::size_t i = 0; i < row.size(); ++i)
+            bindValue(raw, static_cast<int>(i + 1), columns[i], row[i]);
+        const int rc = sqlite3_step(raw);
+        sqlite3_reset(raw);
+        sqlite3_clear_bindings(raw);
+        if (rc != SQLITE_DONE)
+            throw ImportError(sourceFile, table, number, sqlite3_errmsg(db_));
+        written.rows = number;
+        if (progress && number % kProgressEvery == 0)
+            progress(number);
+    });
+    if (progress)
+        progress(written.rows);
+    statement.reset();
+
+    if (layout == Layout::Clustered) {
+        written.note = clusterOrSayWhyNot(table, columns);
+        written.clustered = written.note.empty();
+    }
+    // One index on (ANLAGE, ABLESTYP) covers the check's grouping and finds
+    // the details; an index on ANLAGE alone would lure the planner away from
+    // it and make the check several times slower.
+    if (findColumn(columns, "ANLAGE") && findColumn(columns, "ABLESTYP")) {
+        execute("CREATE INDEX " + quoted(table + "_anlage_ablestyp") + " ON " + quoted(table) + " ("
+                    + quoted(findColumn(columns, "ANLAGE")->name) + ", "
+                    + quoted(findColumn(columns, "ABLESTYP")->name) + ")",
+                table);
+        written.indexed = true;
+    }
+    return written;
+}
+
+std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns)
+{
+    const ImportColumn* anlage = findColumn(columns, "ANLAGE");
+    const ImportColumn* beleg = findColumn(columns, "ABLBELNR");
+    if (!anlage || !beleg)
+        return "the table has no columns ANLAGE and ABLBELNR to key it by";
+    const std::string key = quoted(anlage->name) + ", " + quoted(beleg->name);
+    const std::string t = quoted(table);
+
+    std::string clash;
+    const auto firstClash = [&](const std::string& sql) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+            throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_));
+        Statement statement(raw);
+        if (sqlite3_step(raw) == SQLITE_ROW) {
+            const auto* a = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+            clash = std::string(a ? a : "(none)") + " / " + (b ? b : "(none)");
+            return true;
+        }
+        return false;
+    };
+    if (firstClash("SELECT " + key + " FROM " + t + " WHERE " + quoted(anlage->name) + " IS NULL OR "
+                   + quoted(beleg->name) + " IS NULL LIMIT 1"))
+        return "a row has no value in ANLAGE or ABLBELNR (" + clash + "), so they cannot key the table";
+    if (firstClash("SELECT " + key + " FROM " + t + " GROUP BY " + key + " HAVING count(*) > 1 LIMIT 1"))
+        return "ANLAGE and ABLBELNR are not unique (" + clash + " occurs more than once)";
+
+    const std::string staging = quoted(table + " (clustered)");
+    std::string create = "CREATE TABLE " + staging + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        create += (i ? ", " : "") + quoted(columns[i].name) + " " + declaredType(columns[i])
+                  + (columns[i].notNull ? " NOT NULL" : "");
+    execute(create + ", PRIMARY KEY (" + key + ")) WITHOUT ROWID", table);
+    execute("INSERT INTO " + staging + " SELECT * FROM " + t + " ORDER BY " + key, table);
+    execute("DROP TABLE " + t, table);
+    // Views that read the table would make a checked rename fail while the
+    // table is away; the legacy rename leaves them alone.
+    execute("PRAGMA legacy_alter_table = ON", table);
+    execute("ALTER TABLE " + staging + " RENAME TO " + t, table);
+    execute("PRAGMA legacy_alter_table = OFF", table);
+    return {};
+}
+
+void ImportDatabase::commit()
+{
+    execute("COMMIT", "");
+    committed_ = true;
+}
+
+} // namespace pellmor::importing

@@ -1,0 +1,77 @@
+#include "tools/import/ImportOptions.h"
+
+namespace pellmor::importing {
+
+const char* const kImportUsage =
+    "usage: pellmor-import access FILE.mdb|FILE.accdb [--table NAME ...] [OPTIONS]\n"
+    "       pellmor-import csv FILE.csv --table NAME [--separator ';'|','|tab] [--encoding utf-8|windows-1252] "
+    "[OPTIONS]\n"
+    "options:\n"
+    "  --into DB                 the database to write (created when missing); without it, the one konf.ini\n"
+    "                            beside the program names\n"
+    "  --layout plain|clustered  clustered: a table with ANLAGE and ABLBELNR is stored keyed by them\n"
+    "  --setup DIR               afterwards, write konf.ini (naming the database), konf1.txt and konf2.txt\n"
+    "                            into DIR where they are missing\n"
+    "  --quiet                   no progress and no summary\n";
+
+ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        throw UsageError("no command given");
+    ImportOptions options;
+    if (arguments[0] == "access")
+        options.kind = ImportOptions::Kind::Access;
+    else if (arguments[0] == "csv")
+        options.kind = ImportOptions::Kind::Csv;
+    else
+        throw UsageError("unknown command \"" + arguments[0] + "\"");
+
+    std::optional<std::filesystem::path> file;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                throw UsageError(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--table")
+            options.tables.push_back(value());
+        else if (argument == "--into")
+            options.into = value();
+        else if (argument == "--setup")
+            options.setup = value();
+        else if (argument == "--layout") {
+            const std::string& layout = value();
+            if (layout == "plain")
+                options.layout = Layout::Plain;
+            else if (layout == "clustered")
+                options.layout = Layout::Clustered;
+            else
+                throw UsageError("--layout is plain or clustered, not \"" + layout + "\"");
+        } else if (argument == "--separator" && options.kind == ImportOptions::Kind::Csv) {
+            options.separator = value();
+            if (options.separator != ";" && options.separator != "," && options.separator != "tab"
+                && options.separator != "\t")
+                throw UsageError("--separator is ';', ',' or tab");
+        } else if (argument == "--encoding" && options.kind == ImportOptions::Kind::Csv) {
+            options.encoding = value();
+            if (options.encoding != "utf-8" && options.encoding != "windows-1252")
+                throw UsageError("--encoding is utf-8 or windows-1252");
+        } else if (argument == "--quiet")
+            options.quiet = true;
+        else if (argument.rfind("--", 0) == 0)
+            throw UsageError("unknown option " + argument);
+        else if (file)
+            throw UsageError("more than one file given");
+        else
+            file = argument;
+    }
+    if (!file)
+        throw UsageError("no file given");
+    options.file = *file;
+    if (options.kind == ImportOptions::Kind::Csv && options.tables.size() != 1)
+        throw UsageError("a CSV import needs one --table NAME");
+    return options;
+}
+
+} // namespace pellmor::importing

@@ -1,0 +1,36 @@
+// The command line of pellmor-import.
+#pragma once
+
+#include "tools/import/ImportDatabase.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pellmor::importing {
+
+struct ImportOptions {
+    enum class Kind { Access, Csv } kind = Kind::Access;
+    std::filesystem::path file;
+    std::vector<std::string> tables; // access: the tables to import (all when empty); csv: the one name
+    std::optional<std::filesystem::path> into;
+    std::optional<std::filesystem::path> setup;
+    Layout layout = Layout::Plain;
+    std::string separator; // csv: as given ("", ";", ",", "tab")
+    std::string encoding;  // csv: as given ("", "utf-8", "windows-1252")
+    bool quiet = false;
+};
+
+// Wrong use of the command line: the tool prints the message and its usage and ends with code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+ImportOptions parseImportOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kImportUsage;
+
+} // namespace pellmor::importing

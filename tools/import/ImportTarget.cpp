@@ -1,0 +1,46 @@
+#include "tools/import/ImportTarget.h"
+
+#include "config/ProfileFile.h"
+#include "config/Settings.h"
+#include "data/AccessSignature.h"
+#include "data/ConnectionString.h"
+#include "tools/import/ImportSource.h"
+
+#include <strings.h>
+
+namespace pellmor::importing {
+
+std::filesystem::path programFolder()
+{
+    std::error_code error;
+    const auto self = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+std::filesystem::path importTarget(const std::optional<std::filesystem::path>& into,
+                                   const std::filesystem::path& konfFolder)
+{
+    if (into)
+        return *into;
+    const auto konf = konfFolder / "konf.ini";
+    const std::string where = konf.string();
+    if (!std::filesystem::exists(konf))
+        throw ImportError(where, "", 0, "there is no konf.ini to name the database: give it with --into DB");
+    const config::SettingsRead read = config::readSettings(config::ProfileFile::load(konf));
+    const std::string provider = data::providerName(read.settings.providerText);
+    if (read.providerMissing
+        || (strcasecmp(provider.c_str(), "SQLite") != 0 && strcasecmp(provider.c_str(), "Microsoft.Jet.OLEDB.4.0") != 0))
+        throw ImportError(where, "", 0, "konf.ini names no database of the embedded engine: give it with --into DB");
+    const auto source = data::ConnectionString::parse(read.settings.connectionString).value("Data Source");
+    if (!source || source->empty())
+        throw ImportError(where, "", 0, "konf.ini names no Data Source: give the database with --into DB");
+    const std::filesystem::path database = *source;
+    if (data::isAccessDatabaseFile(database) || data::hasAccessFileName(database))
+        throw ImportError(where, "", 0,
+                          "konf.ini names the Access file " + database.string()
+                              + " itself: import into a database of the program with --into DB and let "
+                                "konf.ini name that database (--setup DIR writes a konf.ini for it)");
+    return database;
+}
+
+} // namespace pellmor::importing
