@@ -10,12 +10,25 @@
 #include <charconv>
 #include <memory>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace pellmor::importing {
 namespace {
 
 constexpr int kLockWaitMs = 5000;
+
+// The engine's reason, with the system's where there is one: "disk I/O error"
+// alone does not say that the disk is full.
+std::string reasonOf(sqlite3* db)
+{
+    std::string reason = sqlite3_errmsg(db);
+    if ((sqlite3_extended_errcode(db) & 0xFF) != SQLITE_IOERR)
+        return reason;
+    if (const int error = sqlite3_system_errno(db); error != 0)
+        return reason + " (" + std::strerror(error) + ")";
+    return reason + " (is the disk full?)";
+}
 constexpr std::int64_t kProgressEvery = 8192;
 
 struct StatementDeleter {
@@ -113,8 +126,9 @@ ImportDatabase::ImportDatabase(const std::filesystem::path& database)
     // it stays well inside the import's memory budget.
     sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     try {
-        execute("SELECT count(*) FROM sqlite_schema", "");
+        // The write lock first: another auditor's lock is waited for once.
         execute("BEGIN IMMEDIATE", "");
+        execute("SELECT count(*) FROM sqlite_schema", "");
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -143,7 +157,7 @@ void ImportDatabase::execute(const std::string& sql, const std::string& table)
 {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db_);
+        const std::string reason = message && (sqlite3_extended_errcode(db_) & 0xFF) != SQLITE_IOERR ? message : reasonOf(db_);
         sqlite3_free(message);
         throw ImportError(path_.string(), table, 0, reason);
     }
@@ -200,7 +214,7 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
         sqlite3_reset(raw);
         sqlite3_clear_bindings(raw);
         if (rc != SQLITE_DONE)
-            throw ImportError(sourceFile, table, number, sqlite3_errmsg(db_));
+            throw ImportError(sourceFile, table, number, reasonOf(db_));
         written.rows = number;
         if (progress && number % kProgressEvery == 0)
             progress(number);

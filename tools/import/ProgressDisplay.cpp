@@ -35,6 +35,24 @@ ProgressDisplay::ProgressDisplay(std::FILE* out, bool quiet)
 {
 }
 
+void ProgressDisplay::scanning(const std::string& file, std::uint64_t bytesRead, std::uint64_t fileBytes)
+{
+    if (quiet_)
+        return;
+    const auto now = Clock::now();
+    const bool done = bytesRead >= fileBytes;
+    if (!done && secondsBetween(lastShown_, now) < (terminal_ ? 0.2 : 5.0))
+        return;
+    lastShown_ = now;
+    const int percent = fileBytes ? static_cast<int>(bytesRead * 100 / fileBytes) : 100;
+    const std::string text = file + ": reading the columns' types, " + std::to_string(percent) + " %";
+    if (terminal_)
+        std::fprintf(out_, done ? "\r%s\033[K\n" : "\r%s\033[K", text.c_str());
+    else if (!done)
+        std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+}
+
 void ProgressDisplay::beginTable(const std::string& table, std::optional<std::int64_t> expected)
 {
     table_ = table;

@@ -18,6 +18,8 @@ public:
     // quiet: nothing at all (scripts); errors are not this display's.
     ProgressDisplay(std::FILE* out, bool quiet);
 
+    // The first pass over a CSV file, which learns its columns' types.
+    void scanning(const std::string& file, std::uint64_t bytesRead, std::uint64_t fileBytes);
     void beginTable(const std::string& table, std::optional<std::int64_t> expected);
     void rows(std::int64_t done);
     void endTable(const TableWritten& written);
