@@ -10,12 +10,15 @@ set(links ${CMAKE_BINARY_DIR}/install-links)
 file(MAKE_DIRECTORY ${links}/bin ${links}/program)
 file(CREATE_LINK ../${PELLMOR_PROGRAM_DIR}/pellmor ${links}/bin/pellmor SYMBOLIC)
 file(CREATE_LINK ../${PELLMOR_PROGRAM_DIR}/pellmor-konf ${links}/bin/pellmor-konf SYMBOLIC)
+file(CREATE_LINK ../${PELLMOR_PROGRAM_DIR}/pellmor-import ${links}/bin/pellmor-import SYMBOLIC)
 foreach(name konf.ini konf1.txt konf2.txt)
   file(CREATE_LINK /etc/pellmor/${name} ${links}/program/${name} SYMBOLIC)
 endforeach()
 
-install(TARGETS pellmor pellmor-konf RUNTIME DESTINATION ${PELLMOR_PROGRAM_DIR})
-install(FILES ${links}/bin/pellmor ${links}/bin/pellmor-konf DESTINATION ${CMAKE_INSTALL_BINDIR})
+# pellmor-import lies beside the program, so that without --into it finds the
+# konf.ini the program reads.
+install(TARGETS pellmor pellmor-konf pellmor-import RUNTIME DESTINATION ${PELLMOR_PROGRAM_DIR})
+install(FILES ${links}/bin/pellmor ${links}/bin/pellmor-konf ${links}/bin/pellmor-import DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${links}/program/konf.ini ${links}/program/konf1.txt ${links}/program/konf2.txt
         DESTINATION ${PELLMOR_PROGRAM_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/demo/konf1.txt ${PROJECT_SOURCE_DIR}/tools/demo/konf2.txt

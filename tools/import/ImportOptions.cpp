@@ -3,9 +3,11 @@
 namespace pellmor::importing {
 
 const char* const kImportUsage =
-    "usage: pellmor-import access FILE.mdb|FILE.accdb [--table NAME ...] [OPTIONS]\n"
+    "usage: pellmor-import access FILE.mdb|FILE.accdb [--table NAME ...] [--charset NAME] [OPTIONS]\n"
     "       pellmor-import csv FILE.csv --table NAME [--separator ';'|','|tab] [--encoding utf-8|windows-1252] "
     "[OPTIONS]\n"
+    "  --charset NAME            the code page of an Access 97 file's text (GBK, CP1250, ...), when it is\n"
+    "                            not that of the file's header\n"
     "options:\n"
     "  --into DB                 the database to write (created when missing); without it, the one konf.ini\n"
     "                            beside the program names\n"
@@ -57,6 +59,8 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
             options.encoding = value();
             if (options.encoding != "utf-8" && options.encoding != "windows-1252")
                 throw UsageError("--encoding is utf-8 or windows-1252");
+        } else if (argument == "--charset" && options.kind == ImportOptions::Kind::Access) {
+            options.charset = value();
         } else if (argument == "--quiet")
             options.quiet = true;
         else if (argument.rfind("--", 0) == 0)

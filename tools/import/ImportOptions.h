@@ -20,6 +20,7 @@ struct ImportOptions {
     Layout layout = Layout::Plain;
     std::string separator; // csv: as given ("", ";", ",", "tab")
     std::string encoding;  // csv: as given ("", "utf-8", "windows-1252")
+    std::string charset;   // access: the code page of a Jet 3 file's text, as iconv names it ("GBK")
     bool quiet = false;
 };
 

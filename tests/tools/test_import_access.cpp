@@ -1,0 +1,532 @@
+// The Access reader of pellmor-import on real Access files (the fixtures of
+// tests/fixtures/access and damaged copies of them): the files it refuses and
+// why, the names and types of every table, every value against what
+// mdb-export reports for it, text in a Jet 3 code page and beyond ASCII, the
+// NOT NULL and unique keys of a file whose data break them, and the exact
+// decoding of stored values.
+#include "tools/import/AccessFile.h"
+#include "tools/import/AccessValues.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/wait.h>
+
+using namespace pellmor::importing;
+using pellmor::test::TempDir;
+
+namespace {
+
+const std::filesystem::path kFixtures = PELLMOR_ACCESS_FIXTURES;
+
+std::string fixture(const char* name) { return pellmor::test::readFileBytes(kFixtures / name); }
+
+// The bytes with every `from` replaced by `to`, of the same length; empty
+// when `from` is not there, which the caller checks.
+std::string replaced(std::string bytes, const std::string& from, const std::string& to)
+{
+    std::size_t found = 0;
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+        bytes.replace(at, from.size(), to);
+        ++found;
+    }
+    return found > 0 ? bytes : std::string();
+}
+
+std::string utf16(std::u16string_view text)
+{
+    std::string bytes;
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xff);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+QString text(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+using Table = std::vector<Row>;
+
+// Opens the file and reads every table through.
+std::vector<std::pair<std::string, Table>> readAll(const std::filesystem::path& file, const AccessOptions& options = {})
+{
+    const AccessFile access(file, options);
+    std::vector<std::pair<std::string, Table>> tables;
+    for (const std::string& name : access.tableNames()) {
+        Table rows;
+        const auto source = access.table(name);
+        source->readRows([&](const Row& row) { rows.push_back(row); });
+        tables.emplace_back(name, std::move(rows));
+    }
+    return tables;
+}
+
+QString describe(const ImportColumn& column)
+{
+    static const char* const names[] = {"text", "integer", "real", "decimal", "date", "datetime", "boolean", "binary"};
+    QString type = names[static_cast<int>(column.type)];
+    if (column.type == ColumnType::Text && column.length > 0)
+        type += QString("(%1)").arg(column.length);
+    if (column.type == ColumnType::Decimal)
+        type += QString("(%1,%2)").arg(column.precision).arg(column.scale);
+    return text(column.name) + " " + type + (column.notNull ? " not null" : "");
+}
+
+QString describe(const Row& row)
+{
+    QStringList values;
+    for (const auto& value : row)
+        values << (value ? text(*value) : QString("NULL"));
+    return values.join(", ");
+}
+
+// mdb-export's CSV: text-like values in quotation marks, NULL as nothing.
+struct CsvField {
+    std::string text;
+    bool quoted = false;
+};
+using CsvRecord = std::vector<CsvField>;
+
+std::vector<CsvRecord> parseCsv(const QByteArray& bytes)
+{
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    CsvField field;
+    bool inQuotes = false;
+    bool pending = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inQuotes) {
+            if (c != '"')
+                field.text += c;
+            else if (i + 1 < bytes.size() && bytes[i + 1] == '"')
+                field.text += bytes[++i];
+            else
+                inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = field.quoted = pending = true;
+        } else if (c == ',') {
+            record.push_back(std::exchange(field, {}));
+            pending = true;
+        } else if (c == '\n') {
+            record.push_back(std::exchange(field, {}));
+            records.push_back(std::exchange(record, {}));
+            pending = false;
+        } else {
+            field.text += c;
+            pending = true;
+        }
+    }
+    if (pending) {
+        record.push_back(field);
+        records.push_back(record);
+    }
+    return records;
+}
+
+QByteArray mdbExport(const std::filesystem::path& file, const std::string& table)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("MDB_JET3_CHARSET");
+    environment.remove("MDBICONV");
+    process.setProcessEnvironment(environment);
+    const QString iso = "%Y-%m-%d %H:%M:%S";
+    process.start("mdb-export", {"-q", "\"", "-b", "hex", "-D", iso, "-T", iso, text(file.string()), text(table)});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("mdb-export failed: %s", process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+// Empty when our value and mdb-export's field agree for a column of this
+// type: by value for reals (mdb-export prints 16 or 8 digits), without the
+// dashes for replication ids (it groups their last 8 bytes as one), as hex
+// for bytes, else as the same text.
+QString difference(const ImportColumn& column, const std::optional<std::string>& ours, const CsvField& theirs)
+{
+    const QString said = QString("ours %1, mdb-export %2").arg(ours ? text(*ours) : "NULL", text(theirs.text));
+    if (!theirs.quoted && theirs.text.empty())
+        return ours ? said : QString();
+    if (!ours)
+        return said;
+    switch (column.type) {
+    case ColumnType::Real: {
+        const double a = std::strtod(ours->c_str(), nullptr);
+        const double b = std::strtod(theirs.text.c_str(), nullptr);
+        return std::fabs(a - b) <= 1e-7 * std::fmax(std::fabs(a), std::fabs(b)) ? QString() : said;
+    }
+    case ColumnType::Binary:
+        return QByteArray::fromStdString(*ours).toHex() == QByteArray::fromStdString(theirs.text).toLower() ? QString()
+                                                                                                          : said;
+    case ColumnType::Text:
+        if (column.length == 38 && ours->starts_with('{'))
+            return text(*ours).remove('-') == text(theirs.text).remove('-') ? QString() : said;
+        [[fallthrough]];
+    default:
+        return *ours == theirs.text ? QString() : said;
+    }
+}
+
+} // namespace
+
+class TestImportAccess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesWithTheReason_data()
+    {
+        QTest::addColumn<QString>("name");        // the file's name; ending in "/" makes it a folder
+        QTest::addColumn<QByteArray>("contents"); // a null array leaves the file missing
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<bool>("signature");      // what looksLikeAccessFile says
+        QTest::addColumn<QString>("where");       // "table/row" of the failure
+        QTest::addColumn<QString>("reason");
+
+        const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+        const QString repair = "; repair it in Access (Database Tools, Compact and Repair Database) and import again";
+        std::string newer = fixture("pivot.mdb");
+        newer[0x14] = 9;
+        // c_dt declared as Date/Time Extended (type 20), which came after libmdb 1.0.
+        std::string extendedDate = fixture("pivot.mdb");
+        extendedDate[0x3107d] = 20;
+        // One byte of a page's usage map changed: libmdb reads past its buffer.
+        std::string damagedMap = fixture("corrupted.accdb");
+        damagedMap[0x47037] = 0x2e;
+        // The end of the last page zeroed, as a write that stopped half-way
+        // leaves it: libmdb then adds catalog properties without end.
+        std::string zeroedEnd = fixture("charsetGBK.mdb");
+        std::fill(zeroedEnd.begin() + 42763, zeroedEnd.end(), '\0');
+        zeroedEnd.resize(43008);
+
+        QTest::newRow("missing") << "missing.mdb" << QByteArray() << "" << 60000 << false << "/0"
+                                 << "the file does not exist";
+        QTest::newRow("folder") << "folder.mdb/" << QByteArray() << "" << 60000 << false << "/0"
+                                << "this is a folder, not an Access file";
+        QTest::newRow("empty") << "empty.mdb" << QByteArray("") << "" << 60000 << false << "/0" << "the file is empty";
+        QTest::newRow("text") << "text.mdb" << QByteArray("just some text, no database\n") << "" << 60000 << false
+                              << "/0" << "the file is not an Access database (.mdb or .accdb)";
+        QTest::newRow("cut off") << "cut.mdb" << bytes(fixture("pivot.mdb").substr(0, 100000)) << "" << 60000 << true
+                                 << "/0"
+                                 << "the file is incomplete: its size is not a whole number of database pages (was it "
+                                    "cut off while copying?)";
+        QTest::newRow("unknown version") << "newer.accdb" << bytes(newer) << "" << 60000 << true << "/0"
+                                         << "the file is an Access database of a version this import does not know "
+                                            "(code 9)";
+        QTest::newRow("password") << "password.mdb" << bytes(fixture("password.mdb")) << "" << 60000 << true << "/0"
+                                  << "the file is protected by a password: remove it in Access (open the file "
+                                     "exclusively, then File, Info, Decrypt Database) and import again";
+        QTest::newRow("unknown character set") << "gbk.mdb" << bytes(fixture("charsetGBK.mdb")) << "NO-SUCH-SET" << 60000
+                                               << true << "/0"
+                                               << "the character set NO-SUCH-SET of the file's text is not known";
+        QTest::newRow("unknown column type") << "extended.mdb" << bytes(extendedDate) << "" << 60000 << true
+                                             << "t_pivot/0"
+                                             << "the column c_dt has a type this import cannot read (Access type code "
+                                                "20)";
+        QTest::newRow("reader crashes") << "map.accdb" << bytes(damagedMap) << "" << 60000 << true << "UKBaby/1"
+                                        << "the file is damaged: reading it crashed the Access reader (Segmentation "
+                                           "fault)" + repair;
+        QTest::newRow("reader stalls") << "zeroed.mdb" << bytes(zeroedEnd) << "" << 500 << true << "/0"
+                                       << "the file is damaged: the Access reader made no progress on it for 0.5 s"
+                                              + repair;
+    }
+
+    void refusesWithTheReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, charset);
+        QFETCH(int, stallMs);
+        QFETCH(bool, signature);
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        const TempDir dir;
+        auto file = dir.file(name.toStdString());
+        if (name.endsWith('/'))
+            std::filesystem::create_directory(file);
+        else if (!contents.isNull())
+            dir.write(name.toStdString(), contents.toStdString());
+        QCOMPARE(looksLikeAccessFile(file), signature);
+        try {
+            readAll(file, {charset.toStdString(), std::chrono::milliseconds(stallMs)});
+            QFAIL("the file was read");
+        } catch (const ImportError& e) {
+            QCOMPARE(text(e.reason()), reason);
+            QCOMPARE(text(e.file()), text(file.string()));
+            QCOMPARE(QString("%1/%2").arg(text(e.table())).arg(e.row()), where);
+        }
+    }
+
+    void refusesATableThatIsNotThere()
+    {
+        const AccessFile access(kFixtures / "corrupted.accdb");
+        try {
+            access.table("Mummy");
+            QFAIL("a table was found");
+        } catch (const ImportError& e) {
+            QCOMPARE(text(e.table()), QString("Mummy"));
+            QCOMPARE(text(e.reason()),
+                     QString("the file has no table of this name (its tables: NotNull, Daddy, Baby, UK, UKBaby)"));
+        }
+        QCOMPARE(text(access.table("notnull")->tableName()), QString("NotNull"));
+    }
+
+    void keepsNamesAndTypes_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("tables");
+        QTest::addColumn<QString>("columns"); // of the first table
+
+        QTest::newRow("Jet 3") << "size97.mdb" << "Jet 3" << "table1" << "ID integer not null, field1 text(10)";
+        QTest::newRow("Jet 3 in a Chinese code page")
+            << "charsetGBK.mdb" << "Jet 3" << "table1" << "ID integer not null, field1 text(10)";
+        QTest::newRow("Jet 4 currency and date") << "pivot.mdb" << "Jet 4" << "t_pivot"
+                                                 << "c_cod text(50) not null, c_val decimal(19,4), c_dt datetime";
+        QTest::newRow("Jet 4 memo and decimal") << "functionsV2003.mdb" << "Jet 4" << "t_funcs"
+                                                << "id integer, descr text, num decimal(12,3), date0 datetime";
+        QTest::newRow("Jet 4 name with blanks") << "weirdObjectNames.mdb" << "Jet 4" << "19 MB 01 BEZAHLT ???"
+                                                << "ID integer not null, TextField text(255)";
+        QTest::newRow("ACE 12 column order") << "columnOrder.accdb" << "ACE 12" << "t_columnorder"
+                                             << "txt3 text(255), dt2 datetime, ID1 integer not null";
+        QTest::newRow("ACE 12 required column") << "corrupted.accdb" << "ACE 12" << "NotNull|Daddy|Baby|UK|UKBaby"
+                                                << "ID integer not null, notnull text(255) not null, vvv text(255), "
+                                                   "fk1 integer";
+        QTest::newRow("no tables") << "password.mdb" << "Jet 4" << "" << "";
+    }
+
+    void keepsNamesAndTypes()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, format);
+        QFETCH(QString, tables);
+        QFETCH(QString, columns);
+        const TempDir dir;
+        std::string bytes = fixture(file.toStdString().c_str());
+        // Without its password, password.mdb opens: the field holds the
+        // password XOR-ed with a mask, so XOR-ing "ucanaccess" out of it
+        // leaves the mask alone, as in a file that never had one.
+        if (file == "password.mdb")
+            for (std::size_t i = 0; i < 20; ++i)
+                bytes[0x42 + i] = static_cast<char>(bytes[0x42 + i] ^ utf16(u"ucanaccess")[i]);
+        const auto path = dir.write(file.toStdString(), bytes);
+        const AccessFile access(path);
+        QCOMPARE(text(access.format()), format);
+        QStringList names;
+        for (const std::string& name : access.tableNames())
+            names << text(name);
+        QCOMPARE(names.join('|'), tables);
+        QStringList described;
+        if (!names.isEmpty()) {
+            const auto first = access.table(names.front().toStdString());
+            for (const ImportColumn& column : first->columns())
+                described << describe(column);
+        }
+        QCOMPARE(described.join(", "), columns);
+    }
+
+    void everyValueAsMdbExportReportsIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        for (const QString& file : QDir(text(kFixtures.string())).entryList({"*.mdb", "*.accdb"}, QDir::Files, QDir::Name))
+            if (file != "password.mdb")
+                for (const std::string& table : AccessFile(kFixtures / file.toStdString()).tableNames())
+                    QTest::newRow(qPrintable(file + "/" + text(table))) << file << text(table);
+    }
+
+    void everyValueAsMdbExportReportsIt()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        const auto path = kFixtures / file.toStdString();
+        const auto source = AccessFile(path).table(table.toStdString());
+        const std::vector<CsvRecord> exported = parseCsv(mdbExport(path, table.toStdString()));
+        QVERIFY(!exported.empty());
+        QCOMPARE(exported.front().size(), source->columns().size());
+        for (std::size_t c = 0; c < source->columns().size(); ++c)
+            QCOMPARE(text(source->columns()[c].name), text(exported.front()[c].text));
+
+        std::vector<Row> rows;
+        const std::int64_t count = source->readRows([&](const Row& row) { rows.push_back(row); });
+        QCOMPARE(count, static_cast<std::int64_t>(rows.size()));
+        for (std::size_t r = 0; r < rows.size() && r + 1 < exported.size(); ++r) {
+            QCOMPARE(rows[r].size(), exported[r + 1].size());
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                const QString difference = ::difference(source->columns()[c], rows[r][c], exported[r + 1][c]);
+                QVERIFY2(difference.isEmpty(), qPrintable(QString("row %1, %2: %3")
+                                                              .arg(r + 1)
+                                                              .arg(text(source->columns()[c].name), difference)));
+            }
+        }
+        QCOMPARE(rows.size(), exported.size() - 1);
+        QCOMPARE(source->expectedRows(), std::optional<std::int64_t>(rows.size()));
+    }
+
+    void readsJet3TextInItsCodePage_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("variable"); // MDB_JET3_CHARSET
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("field1");
+
+        // The header names Windows-1252; the text is GBK ("编码", encoding).
+        QTest::newRow("the header's code page") << "" << "" << "CP1252" << "GBK±àÂë";
+        QTest::newRow("named by the caller") << "GBK" << "" << "GBK" << "GBK编码";
+        QTest::newRow("named by MDB_JET3_CHARSET") << "" << "CP936" << "CP936" << "GBK编码";
+        QTest::newRow("the caller before the variable") << "GBK" << "CP1252" << "GBK" << "GBK编码";
+    }
+
+    void readsJet3TextInItsCodePage()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, variable);
+        QFETCH(QString, charset);
+        QFETCH(QString, field1);
+        if (variable.isEmpty())
+            qunsetenv("MDB_JET3_CHARSET");
+        else
+            qputenv("MDB_JET3_CHARSET", variable.toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("MDB_JET3_CHARSET"); });
+        const AccessFile access(kFixtures / "charsetGBK.mdb", {option.toStdString()});
+        QCOMPARE(text(access.charset()), charset);
+        const auto tables = readAll(kFixtures / "charsetGBK.mdb", {option.toStdString()});
+        QCOMPARE(tables.size(), std::size_t{1});
+        QCOMPARE(tables[0].second.size(), std::size_t{1});
+        QCOMPARE(describe(tables[0].second[0]), "2, " + field1);
+    }
+
+    void namesAndTextBeyondAsciiComeOutAsUtf8()
+    {
+        // weirdObjectNames.mdb stores its table's name as plain UTF-16 with
+        // three question marks, and "foo" compressed to one byte a character;
+        // a copy changes them to "Ä€ß" (€ beyond one byte) and "föö".
+        std::string bytes = replaced(fixture("weirdObjectNames.mdb"), utf16(u"BEZAHLT ???"), utf16(u"BEZAHLT Ä€ß"));
+        bytes = replaced(bytes, "\xff\xfe" "foo", "\xff\xfe" "f\xf6\xf6");
+        QVERIFY(!bytes.empty());
+        const TempDir dir;
+        const auto tables = readAll(dir.write("weird.mdb", bytes));
+        QCOMPARE(tables.size(), std::size_t{1});
+        QCOMPARE(text(tables[0].first), QString("19 MB 01 BEZAHLT Ä€ß"));
+        QCOMPARE(tables[0].second.size(), std::size_t{1});
+        QCOMPARE(describe(tables[0].second[0]), QString("1, föö"));
+    }
+
+    void requiredValueMissingInTheDataIsNull()
+    {
+        // corrupted.accdb: "notnull" is required, yet one row holds no value;
+        // the writer's NOT NULL must see both.
+        const AccessFile access(kFixtures / "corrupted.accdb");
+        const auto table = access.table("NotNull");
+        QStringList rows;
+        table->readRows([&](const Row& row) { rows << describe(row); });
+        QCOMPARE(rows, QStringList({"4, t, t, 2", "1, NULL, gg, 34", "2, rrr, rr, 3"}));
+        QVERIFY(table->columns()[1].notNull);
+    }
+
+    void reportsUniqueIndexes()
+    {
+        // corrupted.accdb: UK has a unique index on uk, and two rows with uk = 1.
+        const AccessFile access(kFixtures / "corrupted.accdb");
+        const auto table = access.table("UK");
+        QStringList indexes;
+        for (const AccessIndex& index : table->uniqueIndexes())
+            indexes << text(index.name) + "(" + text(index.columns.front()) + ")" + (index.primaryKey ? " primary" : "");
+        QCOMPARE(indexes, QStringList({"PrimaryKey(ID) primary", "uk(uk)"}));
+    }
+
+    void aSinkThatThrowsEndsTheReader()
+    {
+        const auto table = AccessFile(kFixtures / "pivot.mdb").table("t_pivot");
+        int seen = 0;
+        try {
+            table->readRows([&](const Row&) {
+                ++seen;
+                throw std::runtime_error("the disk is full");
+            });
+            QFAIL("the sink's exception was lost");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString(e.what()), QString("the disk is full"));
+        }
+        QCOMPARE(seen, 1);
+        QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1); // no reading process left behind
+        QCOMPARE(table->readRows([](const Row&) {}), std::int64_t{4});
+    }
+
+    void decodesExactValues_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("currency") << "currency" << QByteArray("00ebd25000000000") << 4 << "135600.0000";
+        QTest::newRow("currency negative") << "currency" << QByteArray("ffffffffffffffff") << 4 << "-0.0001";
+        QTest::newRow("currency lowest") << "currency" << QByteArray("0000000000000080") << 4 << "-922337203685477.5808";
+        QTest::newRow("decimal as stored") << "decimal" << QByteArray("80000000000000000000000000" "1af21000") << 3
+                                           << "-1110.554";
+        QTest::newRow("decimal below one") << "decimal" << QByteArray("00000000000000000000000000" "05000000") << 3
+                                           << "0.005";
+        QTest::newRow("decimal negative zero") << "decimal" << QByteArray("80000000000000000000000000" "00000000") << 2
+                                               << "0.00";
+        QTest::newRow("decimal of 39 digits") << "decimal" << QByteArray("00" "ffffffff" "ffffffff" "ffffffff" "ffffffff")
+                                              << 0 << "340282366920938463463374607431768211455";
+        QTest::newRow("decimal words in order") << "decimal" << QByteArray("00" "00000000" "01000000" "00000000" "02000000")
+                                                << 0 << "18446744073709551618";
+        QTest::newRow("date and time") << "date" << QByteArray("b913c4497e87e240") << 0 << "2003-11-22 22:42:58";
+        QTest::newRow("date zero") << "date" << QByteArray("0000000000000000") << 0 << "1899-12-30 00:00:00";
+        QTest::newRow("date before 1899") << "date" << QByteArray("000000000000f4bf") << 0 << "1899-12-29 06:00:00";
+        QTest::newRow("date rounds to midnight") << "date" << QByteArray("feffffffffffef3f") << 0 << "1899-12-31 00:00:00";
+        QTest::newRow("date beyond 9999") << "date" << QByteArray("0000000060e34641") << 0 << "none";
+        QTest::newRow("replication id") << "guid" << QByteArray("40fc296b47ca6710b31d00dd010662da") << 0
+                                        << "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+    }
+
+    void decodesExactValues()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, hex);
+        QFETCH(int, scale);
+        QFETCH(QString, expected);
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+        std::string decoded;
+        if (kind == "currency") {
+            decoded = access::currencyText(data);
+        } else if (kind == "decimal") {
+            QCOMPARE(bytes.size(), 17);
+            decoded = access::decimalText(data, scale);
+        } else if (kind == "date") {
+            double days = 0;
+            std::memcpy(&days, data, sizeof days);
+            decoded = access::dateTimeText(days).value_or("none");
+        } else {
+            decoded = access::guidText(data);
+        }
+        QCOMPARE(text(decoded), expected);
+    }
+
+    void writesRealsInTheirShortestForm()
+    {
+        QCOMPARE(text(access::realText(0.1)), QString("0.1"));
+        QCOMPARE(text(access::realText(-1110.554)), QString("-1110.554"));
+        QCOMPARE(text(access::realText(1e21)), QString("1e+21"));
+        QCOMPARE(text(access::singleText(0.1f)), QString("0.1"));
+        QCOMPARE(std::strtod(access::realText(2.0 / 3).c_str(), nullptr), 2.0 / 3);
+    }
+};
+
+QTEST_MAIN(TestImportAccess)
+#include "test_import_access.moc"

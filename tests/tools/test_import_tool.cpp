@@ -1,0 +1,320 @@
+// pellmor-import run as the real program on real files: what it writes into
+// the program's database, its layout and index, where it writes, and that a
+// failure of any kind leaves the database exactly as it was.
+#include "data/SqliteEngine.h"
+#include "data/ValueText.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using pellmor::test::queryRows;
+using pellmor::test::TempDir;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The tool as a process; with a shell prefix (ulimit, another user) when given.
+Run runImport(const QStringList& arguments, const QString& shellPrefix = {})
+{
+    QProcess process;
+    if (shellPrefix.isEmpty()) {
+        process.start(PELLMOR_IMPORT_TOOL, arguments);
+    } else {
+        QString command = shellPrefix + " " + PELLMOR_IMPORT_TOOL;
+        for (const QString& argument : arguments)
+            command += " '" + QString(argument).replace("'", "'\\''") + "'";
+        process.start("/bin/sh", {"-c", command});
+    }
+    process.waitForStarted();
+    process.closeWriteChannel();
+    // A guard against a hanging tool, not a measure of its speed.
+    if (!process.waitForFinished(120000))
+        qFatal("pellmor-import did not finish");
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Whether another connection holds the write lock of the database now.
+bool locked(const std::filesystem::path& db)
+{
+    sqlite3* probe = nullptr;
+    sqlite3_open_v2(db.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    return rc == SQLITE_BUSY;
+}
+
+QString text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+QByteArray fingerprint(const std::filesystem::path& file)
+{
+    QFile in(text(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return "missing";
+    return QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+std::string one(const std::filesystem::path& db, const std::string& sql)
+{
+    const auto rows = queryRows(db, sql);
+    return rows.empty() ? std::string("<none>") : rows.at(0).at(0);
+}
+
+const char* kReadings = "ANLAGE;ABLBELNR;ABLESTYP;ADAT;V_ZWSTAND\r\n"
+                        "0000000001;100000000001;01;15.01.2024;1234,500\r\n"
+                        "0000000001;100000000002;02;15.07.2024;1500,250\r\n"
+                        "0000000002;100000000003;01;01.02.2024;88,000\r\n";
+
+// A database the auditor already works with: an old table of the name the
+// import writes, a view on it and a table of its own.
+std::filesystem::path existingDatabase(const TempDir& dir)
+{
+    const auto db = dir.file("audit.db");
+    pellmor::test::runSql(db, "CREATE TABLE eimport (ANLAGE, ABLBELNR, ABLESTYP); INSERT INTO eimport VALUES ('old','x','01');"
+                              "CREATE VIEW eview AS SELECT ANLAGE FROM eimport; CREATE TABLE te614 (ABLESART, TEXT40);"
+                              "INSERT INTO te614 VALUES ('01','Turnus');");
+    return db;
+}
+
+} // namespace
+
+class ImportToolTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The program's date format, as its start sets it.
+    void initTestCase() { pellmor::data::setShortDateFormat("dd.mm.yyyy"); }
+
+    void aCsvReplacesItsTableWithTheChecksIndex()
+    {
+        const TempDir dir;
+        const auto db = existingDatabase(dir);
+        const auto csv = dir.write("readings.csv", kReadings);
+        const Run run = runImport({"csv", text(csv), "--table", "eimport", "--into", text(db)});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY2(run.out.contains("Imported 1 table, 3 rows, into " + text(db).toUtf8()), run.out.constData());
+
+        QCOMPARE(one(db, "SELECT group_concat(ANLAGE || '/' || ADAT || '/' || V_ZWSTAND, ' ') FROM eimport"),
+                 std::string("0000000001/2024-01-15/1234.500 0000000001/2024-07-15/1500.250 0000000002/2024-02-01/88.000"));
+        QCOMPARE(one(db, "SELECT count(*) FROM eview"), std::string("3")); // the view reads the new table
+        QCOMPARE(one(db, "SELECT count(*) FROM te614"), std::string("1"));  // other tables untouched
+        // One index, on (ANLAGE, ABLESTYP); none on ANLAGE alone.
+        QCOMPARE(one(db, "SELECT group_concat(name || ':' || (SELECT group_concat(name) FROM pragma_index_info(il.name)))"
+                         " FROM pragma_index_list('eimport') AS il"),
+                 std::string("eimport_anlage_ablestyp:ANLAGE,ABLESTYP"));
+        // The program shows the imported date as it shows its own dates.
+        pellmor::data::SqliteEngine engine(db);
+        QCOMPARE(engine.run("SELECT ADAT FROM eimport")->text(0, 0), std::string("15.01.2024"));
+    }
+
+    void theClusteredLayoutWhenTheKeyIsUnique()
+    {
+        const TempDir dir;
+        const auto db = dir.file("new.db");
+        const auto unique = dir.write("unique.csv", kReadings);
+        Run run = runImport({"csv", text(unique), "--table", "eimport", "--into", text(db), "--layout", "clustered"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QByteArray::fromStdString(one(db, "SELECT sql FROM sqlite_schema WHERE name = 'eimport'")).contains("WITHOUT ROWID"));
+        QCOMPARE(one(db, "SELECT group_concat(ABLBELNR) FROM eimport"), std::string("100000000001,100000000002,100000000003"));
+
+        const auto twice = dir.write("twice.csv", std::string(kReadings) + "0000000002;100000000003;02;01.03.2024;90,000\r\n");
+        run = runImport({"csv", text(twice), "--table", "eimport", "--into", text(db), "--layout", "clustered"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("eimport: kept the plain layout: ANLAGE and ABLBELNR are not unique (0000000002 / "
+                                  "100000000003 occurs more than once)"),
+                 run.out.constData());
+        QVERIFY(!QByteArray::fromStdString(one(db, "SELECT sql FROM sqlite_schema WHERE name = 'eimport'")).contains("WITHOUT ROWID"));
+        QCOMPARE(one(db, "SELECT count(*) FROM eimport"), std::string("4"));
+    }
+
+    void accessTablesKeepNamesTypesAndExactValues()
+    {
+        const TempDir dir;
+        const auto db = dir.file("billing.db");
+        const Run run = runImport({"access", PELLMOR_ACCESS_FIXTURES "/pivot.mdb", "--into", text(db), "--quiet"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
+        const QByteArray schema = QByteArray::fromStdString(one(db, "SELECT sql FROM sqlite_schema WHERE name = 't_pivot'"));
+        QVERIFY2(schema.contains("\"c_val\" decimal text") && schema.contains("\"c_dt\" datetime"), schema.constData());
+        QCOMPARE(one(db, "SELECT c_val || ' ' || typeof(c_val) FROM t_pivot WHERE c_cod = 'paperino'"),
+                 std::string("4444.0000 text"));
+        pellmor::data::SqliteEngine engine(db);
+        QCOMPARE(engine.run("SELECT c_dt FROM t_pivot WHERE c_cod = 'paperino'")->text(0, 0),
+                 std::string("30.05.2013 13:18:14"));
+    }
+
+    // An Access 97 file keeps text in the code page of the Windows that wrote
+    // it, which its header may not name: --charset names it.
+    void aJet3CodePageGivenOnTheCommandLine()
+    {
+        const TempDir dir;
+        const auto db = dir.file("gbk.db");
+        const Run run = runImport({"access", PELLMOR_ACCESS_FIXTURES "/charsetGBK.mdb", "--charset", "GBK", "--into",
+                                   text(db), "--quiet"});
+        QCOMPARE(run.exitCode, 0);
+        const std::string table = one(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+        QVERIFY2(one(db, "SELECT count(*) FROM \"" + table + "\"") != "0", table.c_str());
+        bool found = false;
+        for (const auto& row : queryRows(db, "SELECT * FROM \"" + table + "\""))
+            for (const std::string& value : row)
+                found = found || value.find("GBK编码") != std::string::npos;
+        QVERIFY(found);
+    }
+
+    void failuresLeaveTheDatabaseAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");     // access or csv
+        QTest::addColumn<QString>("source");   // a fixture, or a file the test writes
+        QTest::addColumn<QString>("prefix");   // a shell prefix for the tool, if any
+        QTest::addColumn<QString>("message");  // what the one error line must hold
+
+        QTest::newRow("damaged Access file") << "access" << "corrupted.accdb" << ""
+                                             << "corrupted.accdb, table NotNull, row 2: NOT NULL constraint failed";
+        QTest::newRow("password") << "access" << "password.mdb" << "" << "password.mdb: the file is protected by a password";
+        QTest::newRow("no Access file") << "access" << "text.mdb" << "" << "text.mdb";
+        QTest::newRow("empty Access file") << "access" << "empty.mdb" << "" << "empty.mdb";
+        QTest::newRow("ragged CSV") << "csv" << "ragged.csv" << "" << "ragged.csv, table eimport, row 3:";
+        QTest::newRow("unterminated quote") << "csv" << "quote.csv" << "" << "quote.csv, table eimport, row 2:";
+        QTest::newRow("disk full") << "csv" << "big.csv" << "ulimit -f 2000; trap '' XFSZ;" << "audit.db: disk I/O error (";
+    }
+
+    void failuresLeaveTheDatabaseAsItWas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, source);
+        QFETCH(QString, prefix);
+        QFETCH(QString, message);
+        const TempDir dir;
+        const auto db = existingDatabase(dir);
+        dir.write("text.mdb", "just some text, no database\n");
+        dir.write("empty.mdb", "");
+        dir.write("ragged.csv", "ANLAGE;ABLESTYP\r\n1;01\r\n2;01\r\n3;01;extra\r\n");
+        dir.write("quote.csv", "ANLAGE;ABLESTYP\r\n1;01\r\n\"2;01\r\n3;01\r\n");
+        std::string big = "ANLAGE;ABLBELNR;ABLESTYP;TEXT\r\n";
+        for (int i = 0; i < 60000; ++i)
+            big += std::to_string(4000000000LL + i) + ";" + std::to_string(100000000000LL + i) + ";01;"
+                   + std::string(40, 'x') + "\r\n";
+        dir.write("big.csv", big);
+        const QString path = kind == "access" && !QFile::exists(text(dir.file(source.toStdString())))
+                                 ? QString(PELLMOR_ACCESS_FIXTURES "/") + source
+                                 : text(dir.file(source.toStdString()));
+        const QByteArray before = fingerprint(db);
+        QStringList arguments{kind, path, "--into", text(db)};
+        if (kind == "csv")
+            arguments << "--table" << "eimport";
+        const Run run = runImport(arguments, prefix);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("pellmor-import: ") && run.err.count('\n') == 1, run.err.constData());
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        QCOMPARE(fingerprint(db), before);
+        QVERIFY(!std::filesystem::exists(db.string() + "-journal"));
+        // A database the import would have created is not there either.
+        const auto fresh = dir.file("fresh.db");
+        arguments[3] = text(fresh);
+        QCOMPARE(runImport(arguments, prefix).exitCode, 1);
+        QVERIFY(!std::filesystem::exists(fresh));
+    }
+
+    void aLockedOrReadOnlyDatabaseIsNotWritten()
+    {
+        const TempDir dir;
+        const auto db = existingDatabase(dir);
+        const auto csv = dir.write("readings.csv", kReadings);
+        // Another auditor's sqlite3 shell holds the write lock until told to let go.
+        QProcess other;
+        other.start("sqlite3", {text(db)});
+        QVERIFY(other.waitForStarted());
+        other.write("BEGIN EXCLUSIVE;\nUPDATE te614 SET TEXT40 = TEXT40;\n");
+        for (int i = 0; i < 300 && !locked(db); ++i)
+            QTest::qWait(20);
+        QVERIFY(locked(db));
+        Run run = runImport({"csv", text(csv), "--table", "eimport", "--into", text(db)});
+        other.write("COMMIT;\n.quit\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(15000));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("audit.db: database is locked"), run.err.constData());
+        QCOMPARE(one(db, "SELECT ANLAGE FROM eimport"), std::string("old"));
+
+        chmod(db.c_str(), 0444);
+        chmod(dir.path().c_str(), 0755);
+        const QByteArray before = fingerprint(db);
+        // Root may write any file: the tool then runs as a user without rights.
+        run = runImport({"csv", text(csv), "--table", "eimport", "--into", text(db)},
+                        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("readonly"), run.err.constData());
+        QCOMPARE(fingerprint(db), before);
+    }
+
+    void theTargetFromKonfIniAndTheSetup()
+    {
+        const TempDir dir;
+        const auto program = dir.file("program");
+        std::filesystem::create_directory(program);
+        std::filesystem::copy_file(PELLMOR_IMPORT_TOOL, program / "pellmor-import");
+        const auto csv = dir.write("readings.csv", kReadings);
+        const auto db = dir.file("from-konf.db");
+        dir.write("program/konf.ini", "[Provider]\r\nProvider=SQLite\r\n[Database]\r\nPfad=;Data Source=" + db.string() + "\r\n");
+        QProcess process;
+        process.start(text(program / "pellmor-import"), {"csv", text(csv), "--table", "eimport", "--quiet"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(one(db, "SELECT count(*) FROM eimport"), std::string("3"));
+
+        dir.write("program/konf.ini", "[Provider]\r\nProvider=Microsoft.Jet.OLEDB.4.0\r\n[Database]\r\nPfad=;Data Source=C:\\audit\\billing.mdb\r\n");
+        process.start(text(program / "pellmor-import"), {"csv", text(csv), "--table", "eimport"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(process.readAllStandardError().contains("konf.ini names the Access file C:\\audit\\billing.mdb itself"));
+
+        // --setup writes a konf.ini that leads the program to the database.
+        const auto setup = dir.file("setup");
+        const Run run = runImport({"csv", text(csv), "--table", "eimport", "--into", text(dir.file("audit.db")), "--setup", text(setup)});
+        QCOMPARE(run.exitCode, 0);
+        for (const char* name : {"konf.ini", "konf1.txt", "konf2.txt"})
+            QVERIFY2(run.out.contains("created " + text(setup / name).toUtf8()), run.out.constData());
+        QVERIFY(pellmor::test::readFileBytes(setup / "konf.ini").find("Data Source=" + dir.file("audit.db").string())
+                != std::string::npos);
+    }
+
+    void wrongArgumentsExitWithTwo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("unknown command") << QStringList{"xls", "a.xls"};
+        QTest::newRow("csv without table") << QStringList{"csv", "a.csv"};
+        QTest::newRow("two files") << QStringList{"access", "a.mdb", "b.mdb"};
+        QTest::newRow("bad layout") << QStringList{"access", "a.mdb", "--layout", "round"};
+        QTest::newRow("value missing") << QStringList{"access", "a.mdb", "--into"};
+        QTest::newRow("bad separator") << QStringList{"csv", "a.csv", "--table", "t", "--separator", "|"};
+        QTest::newRow("unknown option") << QStringList{"access", "a.mdb", "--fast"};
+    }
+
+    void wrongArgumentsExitWithTwo()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = runImport(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("usage: pellmor-import access"), run.err.constData());
+    }
+};
+
+QTEST_MAIN(ImportToolTest)
+#include "test_import_tool.moc"

@@ -1,0 +1,101 @@
+#include "tools/import/AccessFile.h"
+
+#include "tools/import/AccessCodePage.h"
+#include "tools/import/AccessHeader.h"
+#include "tools/import/AccessLibmdb.h"
+#include "tools/import/AccessText.h"
+#include "tools/import/AccessWorker.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace pellmor::importing {
+
+namespace {
+
+bool sameIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+} // namespace
+
+AccessFile::AccessFile(const std::filesystem::path& file, const AccessOptions& options) : file_(file), options_(options)
+{
+    const access::AccessHeader header = access::readAccessHeader(file);
+    format_ = header.format;
+    charset_ = header.engine == access::Engine::Jet3 ? access::jet3Charset(options.jet3Charset, header.codePage)
+                                                     : "UTF-16LE";
+    try {
+        access::TextDecoder known(charset_);
+    } catch (const std::runtime_error&) {
+        throw ImportError(file.string(), "", 0, "the character set " + charset_ + " of the file's text is not known");
+    }
+
+    try {
+        access::Worker worker(
+            [this](access::MessageWriter& out) {
+                access::MdbReader reader(file_.string(), charset_);
+                const std::vector<AccessTableInfo> tables = reader.tables();
+                for (const AccessTableInfo& table : tables)
+                    out.table(table);
+                out.done(static_cast<std::int64_t>(tables.size()));
+            },
+            options.stallTimeout);
+        bool done = false;
+        while (const auto message = worker.next()) {
+            if (message->kind == access::MessageKind::Table) {
+                tables_.push_back(access::decodeTable(message->payload));
+            } else if (message->kind == access::MessageKind::Failure) {
+                const access::FailureMessage failure = access::decodeFailure(message->payload);
+                throw ImportError(file.string(), failure.table, failure.row, failure.reason);
+            } else if (message->kind == access::MessageKind::Done) {
+                done = true;
+            }
+        }
+        if (!done)
+            throw access::WorkerFailure("the Access reader ended without listing the tables");
+    } catch (const access::WorkerFailure& e) {
+        throw ImportError(file.string(), "", 0, e.what());
+    }
+}
+
+std::vector<std::string> AccessFile::tableNames() const
+{
+    std::vector<std::string> names;
+    for (const AccessTableInfo& table : tables_)
+        names.push_back(table.name);
+    return names;
+}
+
+std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
+{
+    auto found = std::find_if(tables_.begin(), tables_.end(), [&](const AccessTableInfo& t) { return t.name == name; });
+    if (found == tables_.end())
+        found = std::find_if(tables_.begin(), tables_.end(),
+                             [&](const AccessTableInfo& t) { return sameIgnoringAsciiCase(t.name, name); });
+    if (found == tables_.end()) {
+        std::string known;
+        for (const AccessTableInfo& table : tables_)
+            known += (known.empty() ? "" : ", ") + table.name;
+        throw ImportError(file_.string(), name, 0,
+                          "the file has no table of this name (its tables: " + (known.empty() ? "none" : known) + ")");
+    }
+    if (!found->unreadable.empty())
+        throw ImportError(file_.string(), found->name, 0, found->unreadable);
+    return std::make_unique<AccessTable>(file_, charset_, *found, options_.stallTimeout);
+}
+
+bool looksLikeAccessFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string head(32, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return access::hasAccessSignature(head);
+}
+
+} // namespace pellmor::importing

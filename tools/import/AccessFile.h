@@ -1,0 +1,75 @@
+// An Access database file (.mdb of Jet 3 or Jet 4, .accdb of ACE) as the
+// source of `pellmor-import access FILE [--table NAME …]`, read through
+// mdbtools' libmdb in a separate process (AccessWorker.h says why).
+//
+// Opening reads the header (AccessHeader.h: no Access file, cut off, password)
+// and then the definitions of all user tables; table() hands one of them to
+// the import, which reads its rows as a stream. Names and text come out as
+// UTF-8, exactly as Access keeps them ("19 MB 01 BEZAHLT" with its blanks).
+//
+// Values, in the forms of ImportSource.h:
+//   text, memo, replication id (GUID, "{…}")   Text (memo without length)
+//   byte, integer, long, large number          Integer
+//   single, double                             Real, the shortest exact text
+//   currency, decimal                          Decimal, exact ("4444.0000")
+//   date/time                                  DateTime "YYYY-MM-DD HH:MM:SS"
+//   yes/no                                     Boolean "0" / "1"
+//   binary, OLE object                         Binary, the bytes as stored
+// A column is NOT NULL when Access requires a value (its "Required" property,
+// or a primary or required index over it).
+#pragma once
+
+#include "tools/import/AccessSchema.h"
+#include "tools/import/AccessTable.h"
+#include "tools/import/ImportSource.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellmor::importing {
+
+struct AccessOptions {
+    // The character set of a Jet 3 (Access 97) file's text, as iconv names it
+    // ("GBK", "CP1250"). Such files keep text in the code page of the Windows
+    // that wrote them, and their header may name a different one
+    // (AccessCodePage.h). When empty: the variable MDB_JET3_CHARSET, which
+    // mdbtools' own programs read too, else the code page of the header.
+    // Jet 4 and ACE files keep Unicode and ignore this.
+    std::string jet3Charset;
+    // A reading process that sends nothing for this long is taken to be stuck
+    // on a damaged file and ended.
+    std::chrono::milliseconds stallTimeout{60000};
+};
+
+class AccessFile {
+public:
+    // Throws ImportError: a missing, empty, unreadable or cut-off file, one
+    // that is no Access database, one protected by a password, a damaged one.
+    explicit AccessFile(const std::filesystem::path& file, const AccessOptions& options = {});
+
+    // The user tables in the order of the file's catalog; no system tables.
+    std::vector<std::string> tableNames() const;
+    // Throws ImportError when the file has no table of that name (compared
+    // exactly, else regardless of ASCII letter case, as Access does) or the
+    // table has a column of a type this import cannot read.
+    std::unique_ptr<AccessTable> table(const std::string& name) const;
+    // "Jet 3", "Jet 4", "ACE 12", "ACE 14" …
+    const std::string& format() const { return format_; }
+    // The character set the file's text is read in ("UTF-16LE" but for Jet 3).
+    const std::string& charset() const { return charset_; }
+
+private:
+    std::filesystem::path file_;
+    AccessOptions options_;
+    std::string format_;
+    std::string charset_;
+    std::vector<AccessTableInfo> tables_;
+};
+
+// Whether the file begins with the signature of a Jet or ACE database.
+bool looksLikeAccessFile(const std::filesystem::path& file);
+
+} // namespace pellmor::importing

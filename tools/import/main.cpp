@@ -1,0 +1,98 @@
+// pellmor-import: brings an auditor's Access file or CSV export into the
+// program's database. Exit code 0 on success, 1 on a failure (one line that
+// names the file, the table and the row where known), 2 on wrong arguments.
+#include "tools/demo/KonfFiles.h"
+#include "tools/import/AccessFile.h"
+#include "tools/import/CsvSource.h"
+#include "tools/import/ImportDatabase.h"
+#include "tools/import/ImportOptions.h"
+#include "tools/import/ImportTarget.h"
+#include "tools/import/ProgressDisplay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace pellmor::importing;
+
+namespace {
+
+std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& options, ProgressDisplay& display,
+                                                      std::unique_ptr<AccessFile>& access)
+{
+    std::vector<std::unique_ptr<TableSource>> sources;
+    if (options.kind == ImportOptions::Kind::Csv) {
+        CsvOptions csv;
+        csv.table = options.tables.front();
+        if (!options.separator.empty())
+            csv.separator = options.separator == "tab" ? '\t' : options.separator.front();
+        if (!options.encoding.empty())
+            csv.encoding = options.encoding == "utf-8" ? CsvEncoding::Utf8 : CsvEncoding::Windows1252;
+        csv.progress = [&](std::uint64_t read, std::uint64_t size) {
+            display.scanning(options.file.filename().string(), read, size);
+        };
+        sources.push_back(openCsv(options.file, csv));
+        return sources;
+    }
+    AccessOptions accessOptions;
+    accessOptions.jet3Charset = options.charset;
+    access = std::make_unique<AccessFile>(options.file, accessOptions);
+    const std::vector<std::string> names = options.tables.empty() ? access->tableNames() : options.tables;
+    if (names.empty())
+        throw ImportError(options.file.string(), "", 0, "the file holds no tables");
+    for (const std::string& name : names)
+        sources.push_back(access->table(name));
+    return sources;
+}
+
+int run(const ImportOptions& options)
+{
+    ProgressDisplay display(stdout, options.quiet);
+    const std::filesystem::path target = importTarget(options.into);
+    // Every source is opened, and a CSV file read through once, before the
+    // database is touched: a file that cannot be read changes nothing.
+    std::unique_ptr<AccessFile> access;
+    std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access);
+
+    ImportDatabase database(target);
+    for (const auto& source : sources) {
+        display.beginTable(source->tableName(), source->expectedRows());
+        const TableWritten written = database.write(*source, options.file.string(), options.layout,
+                                                    [&](std::int64_t rows) { display.rows(rows); });
+        display.endTable(written);
+    }
+    database.commit();
+    display.summary(target.string());
+
+    if (options.setup) {
+        const auto absolute = std::filesystem::absolute(target).lexically_normal();
+        const auto created = pellmor::demo::writeKonfFiles(*options.setup, absolute);
+        for (const auto& file : created)
+            display.note("created " + file.string());
+        if (std::find(created.begin(), created.end(), *options.setup / "konf.ini") == created.end())
+            display.note((*options.setup / "konf.ini").string() + " exists and was left as it is; its Data Source "
+                         "should name " + absolute.string());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ImportOptions options;
+    try {
+        options = parseImportOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "pellmor-import: %s\n%s", e.what(), kImportUsage);
+        return 2;
+    }
+    try {
+        return run(options);
+    } catch (const ImportError& e) {
+        std::fprintf(stderr, "pellmor-import: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pellmor-import: %s: %s\n", options.file.string().c_str(), e.what());
+    }
+    return 1;
+}
