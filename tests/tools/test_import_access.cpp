@@ -4,6 +4,7 @@
 // mdb-export reports for it, text in a Jet 3 code page and beyond ASCII, the
 // NOT NULL and unique keys of a file whose data break them, and the exact
 // decoding of stored values.
+#include "data/AccessSignature.h"
 #include "tools/import/AccessFile.h"
 #include "tools/import/AccessValues.h"
 
@@ -191,7 +192,7 @@ private slots:
         QTest::addColumn<QByteArray>("contents"); // a null array leaves the file missing
         QTest::addColumn<QString>("charset");
         QTest::addColumn<int>("stallMs");
-        QTest::addColumn<bool>("signature");      // what looksLikeAccessFile says
+        QTest::addColumn<bool>("signature");      // what isAccessDatabaseFile says
         QTest::addColumn<QString>("where");       // "table/row" of the failure
         QTest::addColumn<QString>("reason");
 
@@ -258,7 +259,7 @@ private slots:
             std::filesystem::create_directory(file);
         else if (!contents.isNull())
             dir.write(name.toStdString(), contents.toStdString());
-        QCOMPARE(looksLikeAccessFile(file), signature);
+        QCOMPARE(pellmor::data::isAccessDatabaseFile(file), signature);
         try {
             readAll(file, {charset.toStdString(), std::chrono::milliseconds(stallMs)});
             QFAIL("the file was read");

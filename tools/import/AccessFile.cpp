@@ -89,13 +89,4 @@ std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
     return std::make_unique<AccessTable>(file_, charset_, *found, options_.stallTimeout);
 }
 
-bool looksLikeAccessFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string head(32, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return access::hasAccessSignature(head);
-}
-
 } // namespace pellmor::importing

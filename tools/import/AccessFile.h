@@ -69,7 +69,5 @@ private:
     std::vector<AccessTableInfo> tables_;
 };
 
-// Whether the file begins with the signature of a Jet or ACE database.
-bool looksLikeAccessFile(const std::filesystem::path& file);
 
 } // namespace pellmor::importing
