@@ -89,7 +89,10 @@ int main(int argc, char** argv)
     const std::string probe = folder + "/probe.db";
     runMeasured(shellQuote(importTool) + " csv " + shellQuote(csv) + " --table readings --into " + shellQuote(probe)
                 + " --quiet");
-    const std::string create = scalar(probe, "SELECT sql FROM sqlite_schema WHERE name = 'readings'");
+    std::string create = scalar(probe, "SELECT sql FROM sqlite_schema WHERE name = 'readings'");
+    // The shell reads the empty field after each line's last ";" as one more
+    // value: a column of its own keeps it from warning about every line.
+    create.insert(create.rfind(')'), ", \"after the last separator\"");
     const std::string index = scalar(probe, "SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'readings'");
     std::filesystem::remove(probe);
 
