@@ -3,7 +3,7 @@
 // same text. Anything else (a crash, a hang, another exception, an unstable
 // print) is a finding. Built by hand for now, for example:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//       tests/fuzz/fuzz_sql_parser.cpp data/dialect/Sql*.cpp -o fuzz_sql_parser
+//       tests/fuzz/fuzz_sql_parser.cpp data/dialect/Sql{Error,Token,Lexer,Tree,Pars,Print}*.cpp -o fuzz_sql_parser
 #include "data/dialect/SqlParser.h"
 #include "data/dialect/SqlPrinter.h"
 

@@ -1,0 +1,61 @@
+// The translator behind translateToSqlite, one member per kind of node:
+// expressions in SqlTranslateExpression.cpp, tables and queries in
+// SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, names and
+// literals in SqlTranslateText.cpp. Internal to the dialect layer.
+#pragma once
+
+#include "data/dialect/SqlTree.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellmor::data::dialect {
+
+// ANLAGE stays ANLAGE; eabl 2023 becomes "eabl 2023", Order becomes "Order".
+std::string sqliteName(std::string_view name);
+// O'Brien becomes 'O''Brien'.
+std::string sqliteString(std::string_view value);
+// Jet's #3/15/2024# (always month first) and #2024-03-15 14:05# as the ISO
+// text the program stores: '2024-03-15', '2024-03-15 14:05:00'.
+std::string sqliteDate(std::string_view written, Position at);
+
+class SqlTranslator {
+public:
+    std::string expr(const Expr& e);
+    // e as an operand of an operator: in parentheses unless it is a primary,
+    // since SQLite ranks ||, NOT and the comparisons unlike Jet.
+    std::string operand(const Expr& e);
+    std::string query(const Query& q);
+    std::string table(const TableRef& t);
+    std::string select(const Select& s);
+    // FROM … WHERE … GROUP BY … HAVING … of s.
+    std::string tail(const Select& s);
+    std::string orderBy(const std::vector<OrderItem>& items);
+
+    std::string emit(const Literal& l);
+    std::string emit(const ColumnRef& c);
+    std::string emit(const FunctionCall& f);
+    std::string emit(const Unary& u);
+    std::string emit(const Binary& b);
+    std::string emit(const Between& b);
+    std::string emit(const InList& in);
+    std::string emit(const IsNull& n);
+    std::string emit(const CaseExpr& c);
+    std::string emit(const Cast& c);
+    std::string emit(const Exists& e);
+    std::string emit(const Subquery& s);
+    std::string emit(const Paren& p);
+
+    std::string emit(const NamedTable& t);
+    std::string emit(const DerivedTable& t);
+    std::string emit(const Join& j);
+    std::string emit(const ParenTable& p);
+
+private:
+    std::string list(const std::vector<ExprPtr>& items);
+    // A query whose first SELECT carries TOP.
+    std::string topQuery(const Query& q);
+};
+
+} // namespace pellmor::data::dialect

@@ -1,0 +1,234 @@
+// Translation of expressions. Every operand that is not a primary goes into
+// parentheses: SQLite binds || tighter than * and NOT looser than =, Jet the
+// other way round, and parentheses make the tree's grouping hold in both.
+#include "data/dialect/SqlTranslateCore.h"
+
+#include "data/dialect/JetFunctions.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pellmor::data::dialect {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Jet compares text without regard to case; a literal with letters asks for
+// that. '01' has none and stays a plain comparison, so that an index on the
+// column still serves WHERE ABLESTYP = '01'.
+bool isLetteredText(const Expr& e)
+{
+    const auto* literal = std::get_if<Literal>(&e.node);
+    if (!literal || (literal->kind != LiteralKind::SingleQuoted && literal->kind != LiteralKind::DoubleQuoted))
+        return false;
+    return std::any_of(literal->value.begin(), literal->value.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+bool isComparison(BinaryOp op)
+{
+    switch (op) {
+    case BinaryOp::Equal:
+    case BinaryOp::NotEqual:
+    case BinaryOp::Less:
+    case BinaryOp::LessEqual:
+    case BinaryOp::Greater:
+    case BinaryOp::GreaterEqual:
+    case BinaryOp::Like:
+    case BinaryOp::NotLike: return true;
+    default: return false;
+    }
+}
+
+std::string_view operatorText(BinaryOp op)
+{
+    switch (op) {
+    case BinaryOp::Multiply: return "*";
+    case BinaryOp::Add: return "+";
+    case BinaryOp::Subtract: return "-";
+    case BinaryOp::Concat: return "||";
+    case BinaryOp::Equal: return "=";
+    case BinaryOp::NotEqual: return "<>";
+    case BinaryOp::Less: return "<";
+    case BinaryOp::LessEqual: return "<=";
+    case BinaryOp::Greater: return ">";
+    case BinaryOp::GreaterEqual: return ">=";
+    case BinaryOp::Like: return "LIKE";
+    case BinaryOp::NotLike: return "NOT LIKE";
+    case BinaryOp::And: return "AND";
+    case BinaryOp::Or: return "OR";
+    default: return "?";
+    }
+}
+
+// Jet's Mod and \ round both sides to whole numbers first: 7.6 Mod 2 is 0.
+std::string whole(const std::string& operand) { return "CAST(round(" + operand + ") AS INTEGER)"; }
+
+// The Jet type of a CAST as the SQLite type of the same kind of value.
+std::string sqliteType(const std::string& jetType)
+{
+    std::string base;
+    for (char c : jetType) {
+        if (c == '(' || c == ' ')
+            break;
+        base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static constexpr std::string_view text[] = {"text", "varchar", "char", "nvarchar", "nchar", "memo",
+                                                "longtext", "string", "datetime", "date", "time"};
+    static constexpr std::string_view integer[] = {"integer", "int", "long", "short", "smallint",
+                                                   "byte", "tinyint", "counter", "autoincrement", "bit",
+                                                   "yesno", "logical", "bigint"};
+    static constexpr std::string_view real[] = {"double", "float", "single", "real"};
+    static constexpr std::string_view numeric[] = {"decimal", "numeric", "currency", "money"};
+    const auto in = [&base](const auto& names) {
+        return std::find(std::begin(names), std::end(names), base) != std::end(names);
+    };
+    if (in(text))
+        return "TEXT";
+    if (in(integer))
+        return "INTEGER";
+    if (in(real))
+        return "REAL";
+    if (in(numeric))
+        return "NUMERIC";
+    return jetType;
+}
+
+} // namespace
+
+std::string SqlTranslator::expr(const Expr& e)
+{
+    // A date that is none is refused where it stands in the text.
+    if (const auto* literal = std::get_if<Literal>(&e.node); literal && literal->kind == LiteralKind::Date)
+        return sqliteDate(literal->value, e.at);
+    return std::visit([this](const auto& node) { return emit(node); }, e.node);
+}
+
+std::string SqlTranslator::operand(const Expr& e)
+{
+    const std::string text = expr(e);
+    return precedence(e) < 12 ? '(' + text + ')' : text;
+}
+
+std::string SqlTranslator::list(const std::vector<ExprPtr>& items)
+{
+    std::string out;
+    for (const ExprPtr& item : items)
+        out += (out.empty() ? "" : ", ") + expr(*item);
+    return out;
+}
+
+std::string SqlTranslator::emit(const Literal& l)
+{
+    switch (l.kind) {
+    case LiteralKind::Number: return l.value;
+    case LiteralKind::SingleQuoted:
+    case LiteralKind::DoubleQuoted: return sqliteString(l.value);
+    case LiteralKind::Date: return sqliteDate(l.value, {});
+    case LiteralKind::True: return "-1";
+    case LiteralKind::False: return "0";
+    case LiteralKind::Null: return "NULL";
+    }
+    return "NULL";
+}
+
+std::string SqlTranslator::emit(const ColumnRef& c)
+{
+    return (c.table.empty() ? std::string() : sqliteName(c.table) + '.') + sqliteName(c.column);
+}
+
+std::string SqlTranslator::emit(const FunctionCall& f)
+{
+    // IsNull, Left and Right are SQLite keywords: "Left"(s, 2) is a call.
+    std::string name = f.name;
+    for (const std::string_view jetName : jetFunctionNames())
+        if (sameName(jetName, f.name))
+            name = '"' + std::string(jetName) + '"';
+    std::string out = name + '(';
+    if (f.distinct)
+        out += "DISTINCT ";
+    return out + (f.star ? "*" : list(f.args)) + ')';
+}
+
+std::string SqlTranslator::emit(const Unary& u)
+{
+    switch (u.op) {
+    case UnaryOp::Not: return "NOT " + operand(*u.operand);
+    case UnaryOp::Minus: return "-" + operand(*u.operand);
+    case UnaryOp::Plus: return "+" + operand(*u.operand);
+    }
+    return operand(*u.operand);
+}
+
+std::string SqlTranslator::emit(const Binary& b)
+{
+    const std::string left = operand(*b.left);
+    const std::string right = operand(*b.right);
+    switch (b.op) {
+    case BinaryOp::Ampersand:
+        // 'a' & NULL is 'a' in Jet, NULL & NULL is NULL.
+        return "CASE WHEN " + left + " IS NULL AND " + right + " IS NULL THEN NULL ELSE coalesce(" + left
+               + ", '') || coalesce(" + right + ", '') END";
+    case BinaryOp::Mod: return '(' + whole(left) + " % " + whole(right) + ')';
+    case BinaryOp::IntDivide: return '(' + whole(left) + " / " + whole(right) + ')';
+    // Jet's / always divides exactly: 7 / 2 is 3.5, where SQLite gives 3.
+    case BinaryOp::Divide: return "(CAST(" + left + " AS REAL) / " + right + ')';
+    case BinaryOp::Power: return "pow(" + left + ", " + right + ')';
+    default: break;
+    }
+    std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
+    if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
+        out += " COLLATE NOCASE";
+    return out;
+}
+
+std::string SqlTranslator::emit(const Between& b)
+{
+    std::string value = operand(*b.value);
+    // The collation of the tested value decides for both bounds.
+    if (isLetteredText(*b.low) || isLetteredText(*b.high))
+        value += " COLLATE NOCASE";
+    return value + (b.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(*b.low) + " AND " + operand(*b.high);
+}
+
+std::string SqlTranslator::emit(const InList& in)
+{
+    std::string value = operand(*in.value);
+    if (std::any_of(in.items.begin(), in.items.end(), [](const ExprPtr& item) { return isLetteredText(*item); }))
+        value += " COLLATE NOCASE";
+    return value + (in.negated ? " NOT IN (" : " IN (") + (in.subquery ? query(*in.subquery) : list(in.items))
+           + ')';
+}
+
+std::string SqlTranslator::emit(const IsNull& n)
+{
+    return operand(*n.value) + (n.negated ? " IS NOT NULL" : " IS NULL");
+}
+
+std::string SqlTranslator::emit(const CaseExpr& c)
+{
+    std::string out = "CASE";
+    if (c.operand)
+        out += ' ' + expr(*c.operand);
+    for (const WhenThen& branch : c.branches)
+        out += " WHEN " + expr(*branch.when) + " THEN " + expr(*branch.then);
+    if (c.elseValue)
+        out += " ELSE " + expr(*c.elseValue);
+    return out + " END";
+}
+
+std::string SqlTranslator::emit(const Cast& c) { return "CAST(" + expr(*c.value) + " AS " + sqliteType(c.type) + ')'; }
+
+std::string SqlTranslator::emit(const Exists& e) { return "EXISTS (" + query(*e.query) + ')'; }
+
+std::string SqlTranslator::emit(const Subquery& s) { return '(' + query(*s.query) + ')'; }
+
+std::string SqlTranslator::emit(const Paren& p) { return '(' + expr(*p.inner) + ')'; }
+
+} // namespace pellmor::data::dialect

@@ -1,0 +1,136 @@
+// Translation of tables, queries and statements, and the entry point.
+// DISTINCTROW becomes DISTINCT: over the columns selected both give the same
+// rows unless a joined table's duplicates are meant to show, which the
+// program's queries never ask for.
+#include "data/dialect/SqlTranslate.h"
+
+#include "data/dialect/SqlError.h"
+#include "data/dialect/SqlTranslateCore.h"
+
+namespace pellmor::data::dialect {
+
+namespace {
+
+std::string_view joinText(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::Inner: return "INNER JOIN";
+    case JoinKind::Left: return "LEFT JOIN";
+    case JoinKind::Right: return "RIGHT JOIN";
+    case JoinKind::Full: return "FULL JOIN";
+    case JoinKind::Cross: return "CROSS JOIN";
+    }
+    return "?";
+}
+
+std::string alias(const std::string& name) { return name.empty() ? std::string() : " AS " + sqliteName(name); }
+
+// "DROP TABLE TMP1;\n" is sent as DROP TABLE TMP1.
+std::string withoutEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == ';' || text.back() == '\n' || text.back() == '\r'
+                             || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string SqlTranslator::table(const TableRef& t)
+{
+    return std::visit([this](const auto& node) { return emit(node); }, t.node);
+}
+
+std::string SqlTranslator::emit(const NamedTable& t) { return sqliteName(t.name) + alias(t.alias); }
+
+std::string SqlTranslator::emit(const DerivedTable& t) { return '(' + query(*t.query) + ')' + alias(t.alias); }
+
+std::string SqlTranslator::emit(const Join& j)
+{
+    std::string out = table(*j.left) + ' ' + std::string(joinText(j.kind)) + ' ';
+    const bool wrap = std::holds_alternative<Join>(j.right->node);
+    out += wrap ? '(' + table(*j.right) + ')' : table(*j.right);
+    if (j.on)
+        out += " ON " + expr(*j.on);
+    return out;
+}
+
+std::string SqlTranslator::emit(const ParenTable& p) { return '(' + table(*p.inner) + ')'; }
+
+std::string SqlTranslator::select(const Select& s)
+{
+    std::string out = "SELECT ";
+    if (s.quantifier != SetQuantifier::None)
+        out += "DISTINCT ";
+    for (std::size_t i = 0; i < s.items.size(); ++i) {
+        if (i)
+            out += ", ";
+        const SelectItem& item = s.items[i];
+        if (item.expr)
+            out += expr(*item.expr) + alias(item.alias);
+        else if (!item.starTable.empty())
+            out += sqliteName(item.starTable) + ".*";
+        else
+            out += '*';
+    }
+    return out + tail(s);
+}
+
+std::string SqlTranslator::tail(const Select& s)
+{
+    std::string out;
+    if (!s.from.empty()) {
+        out += " FROM ";
+        for (std::size_t i = 0; i < s.from.size(); ++i)
+            out += (i ? ", " : "") + table(*s.from[i]);
+    }
+    if (s.where)
+        out += " WHERE " + expr(*s.where);
+    if (!s.groupBy.empty())
+        out += " GROUP BY " + list(s.groupBy);
+    if (s.having)
+        out += " HAVING " + expr(*s.having);
+    return out;
+}
+
+std::string SqlTranslator::orderBy(const std::vector<OrderItem>& items)
+{
+    std::string out;
+    for (const OrderItem& item : items) {
+        out += (out.empty() ? " ORDER BY " : ", ") + expr(*item.expr);
+        // Jet and SQLite both put NULLs first ascending and last descending.
+        if (item.order == SortOrder::Asc)
+            out += " ASC";
+        else if (item.order == SortOrder::Desc)
+            out += " DESC";
+    }
+    return out;
+}
+
+std::string SqlTranslator::query(const Query& q)
+{
+    if (q.first.top)
+        return topQuery(q);
+    std::string out = select(q.first);
+    for (const auto& [all, next] : q.unions) {
+        if (next.top)
+            throw SqlSyntaxError(next.at.line, next.at.column, "TOP inside a UNION is not translated");
+        out += (all ? " UNION ALL " : " UNION ") + select(next);
+    }
+    return out + orderBy(q.orderBy);
+}
+
+std::string translateToSqlite(const ParsedStatement& statement)
+{
+    struct Visitor {
+        std::string operator()(const Query& q) const { return SqlTranslator().query(q); }
+        std::string operator()(const Crosstab& c) const
+        {
+            throw SqlSyntaxError(c.at.line, c.at.column, "crosstab queries are translated elsewhere");
+        }
+        std::string operator()(const Passthrough& p) const { return withoutEnd(p.text); }
+    };
+    return std::visit(Visitor{}, statement.body);
+}
+
+} // namespace pellmor::data::dialect

@@ -1,0 +1,149 @@
+// Names and literals as SQLite reads them.
+#include "data/dialect/SqlTranslateCore.h"
+
+#include "data/dialect/SqlError.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstdio>
+
+namespace pellmor::data::dialect {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the digits at text[at…] into value; false when there are none.
+bool readNumber(std::string_view text, std::size_t& at, int& value)
+{
+    const char* begin = text.data() + at;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    if (error != std::errc() || end == begin)
+        return false;
+    at += static_cast<std::size_t>(end - begin);
+    return true;
+}
+
+bool skip(std::string_view text, std::size_t& at, char c)
+{
+    if (at < text.size() && text[at] == c) {
+        ++at;
+        return true;
+    }
+    return false;
+}
+
+void skipBlanks(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+} // namespace
+
+std::string sqliteName(std::string_view name)
+{
+    bool plain = !name.empty() && (isAsciiLetter(name.front()) || name.front() == '_');
+    for (char c : name)
+        plain = plain && (isAsciiLetter(c) || isDigit(c) || c == '_');
+    // Order, Group, Left: names Jet allows in brackets are keywords to SQLite.
+    if (plain && sqlite3_keyword_check(name.data(), static_cast<int>(name.size())))
+        plain = false;
+    if (plain)
+        return std::string(name);
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + '"';
+}
+
+std::string sqliteString(std::string_view value)
+{
+    std::string out = "'";
+    for (char c : value) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+std::string sqliteDate(std::string_view written, Position at)
+{
+    const auto refuse = [&] {
+        throw SqlSyntaxError(at.line, at.column, "not a date: #" + std::string(written) + "#");
+    };
+    std::size_t i = 0;
+    skipBlanks(written, i);
+    int year = 0, month = 0, day = 0;
+    int first = 0;
+    if (!readNumber(written, i, first))
+        refuse();
+    if (skip(written, i, '-')) {
+        year = first;
+        if (!readNumber(written, i, month) || !skip(written, i, '-') || !readNumber(written, i, day))
+            refuse();
+    } else {
+        month = first;
+        if (!skip(written, i, '/') || !readNumber(written, i, day) || !skip(written, i, '/'))
+            refuse();
+        const std::size_t yearStart = i;
+        if (!readNumber(written, i, year))
+            refuse();
+        // #1/5/24# is 2024 and #1/5/67# 1967: Jet's window for two-digit years.
+        if (i - yearStart <= 2)
+            year += year < 30 ? 2000 : 1900;
+    }
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        refuse();
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    std::string iso = text;
+
+    skipBlanks(written, i);
+    if (i < written.size()) {
+        int hour = 0, minute = 0, second = 0;
+        if (!readNumber(written, i, hour) || !skip(written, i, ':') || !readNumber(written, i, minute))
+            refuse();
+        if (skip(written, i, ':') && !readNumber(written, i, second))
+            refuse();
+        skipBlanks(written, i);
+        const std::string_view rest = written.substr(i);
+        const auto is = [&rest](std::string_view word) {
+            if (rest.size() != word.size())
+                return false;
+            for (std::size_t k = 0; k < word.size(); ++k)
+                if ((rest[k] | 0x20) != word[k])
+                    return false;
+            return true;
+        };
+        // 12:30 AM is half past midnight, 12:30 PM half past noon.
+        if (is("am") || is("pm")) {
+            if (hour < 1 || hour > 12)
+                refuse();
+            hour = hour % 12 + (is("pm") ? 12 : 0);
+        } else if (!rest.empty()) {
+            refuse();
+        }
+        if (hour > 23 || minute > 59 || second > 59)
+            refuse();
+        std::snprintf(text, sizeof text, " %02d:%02d:%02d", hour, minute, second);
+        iso += text;
+    }
+    return sqliteString(iso);
+}
+
+} // namespace pellmor::data::dialect
