@@ -13,6 +13,7 @@
 #include "data/dialect/SqlCrosstab.h"
 
 #include "data/dialect/SqlError.h"
+#include "data/dialect/SqlToken.h"
 #include "data/dialect/SqlTranslateCore.h"
 
 #include <algorithm>
@@ -32,18 +33,11 @@ const Crosstab& crosstabOf(const ParsedStatement& statement)
     return *crosstab;
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool isAggregate(const FunctionCall& call)
 {
     static constexpr std::array<std::string_view, 11> names = {"Sum", "Avg",  "Count", "Min",    "Max", "First",
                                                                "Last", "StDev", "StDevP", "Var", "VarP"};
-    return std::any_of(names.begin(), names.end(), [&call](std::string_view name) { return sameName(name, call.name); });
+    return std::any_of(names.begin(), names.end(), [&call](std::string_view name) { return equalsIgnoringCase(name, call.name); });
 }
 
 // The outermost aggregate calls in e, left to right. Subqueries aggregate
@@ -126,7 +120,7 @@ std::string cellCondition(const std::string& pivot, const std::optional<std::str
 {
     if (!value)
         return pivot + " IS NULL";
-    return "CAST(" + pivot + " AS TEXT) = " + sqliteString(*value) + " COLLATE NOCASE";
+    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + " COLLATE NOCASE";
 }
 
 // An IN list's item as the text the cell compares with and names the column by.

@@ -3,48 +3,11 @@
 // for the translator.
 #include "data/dialect/SqlPrinter.h"
 #include "data/dialect/SqlPrinterCore.h"
+#include "data/SqlText.h"
 
 namespace pellmor::data::dialect {
 
 namespace {
-
-// 'O''Brien'
-std::string quoted(std::string_view value)
-{
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
-std::string_view binaryText(BinaryOp op)
-{
-    switch (op) {
-    case BinaryOp::Power: return "^";
-    case BinaryOp::Multiply: return "*";
-    case BinaryOp::Divide: return "/";
-    case BinaryOp::IntDivide: return "\\";
-    case BinaryOp::Mod: return "MOD";
-    case BinaryOp::Add: return "+";
-    case BinaryOp::Subtract: return "-";
-    case BinaryOp::Ampersand: return "&";
-    case BinaryOp::Concat: return "||";
-    case BinaryOp::Equal: return "=";
-    case BinaryOp::NotEqual: return "<>";
-    case BinaryOp::Less: return "<";
-    case BinaryOp::LessEqual: return "<=";
-    case BinaryOp::Greater: return ">";
-    case BinaryOp::GreaterEqual: return ">=";
-    case BinaryOp::Like: return "LIKE";
-    case BinaryOp::NotLike: return "NOT LIKE";
-    case BinaryOp::And: return "AND";
-    case BinaryOp::Or: return "OR";
-    }
-    return "?";
-}
 
 // -x, - -x, +x: what the parser reads after ^ without parentheses.
 bool isSignedPrimary(const Expr& e)
@@ -86,7 +49,7 @@ void SqlPrinterCore::print(const Literal& l)
     switch (l.kind) {
     case LiteralKind::Number: out += l.value; break;
     case LiteralKind::SingleQuoted:
-    case LiteralKind::DoubleQuoted: out += quoted(l.value); break;
+    case LiteralKind::DoubleQuoted: out += sqlQuoted(l.value); break;
     case LiteralKind::Date: out += '#' + l.value + '#'; break;
     case LiteralKind::True: out += "TRUE"; break;
     case LiteralKind::False: out += "FALSE"; break;
@@ -132,7 +95,7 @@ void SqlPrinterCore::print(const Binary& b)
     const int level = precedence(b.op);
     expr(*b.left, level);
     out += ' ';
-    out += binaryText(b.op);
+    out += operatorText(b.op);
     out += ' ';
     // 2 ^ -1 reads back as written; elsewhere the right operand of a
     // left-associative chain needs parentheses at the same level.

@@ -15,18 +15,6 @@ bool isPlainNameStart(char c)
 
 bool isPlainNameChar(char c) { return isPlainNameStart(c) || (c >= '0' && c <= '9'); }
 
-std::string_view joinText(JoinKind kind)
-{
-    switch (kind) {
-    case JoinKind::Inner: return "INNER JOIN";
-    case JoinKind::Left: return "LEFT JOIN";
-    case JoinKind::Right: return "RIGHT JOIN";
-    case JoinKind::Full: return "FULL JOIN";
-    case JoinKind::Cross: return "CROSS JOIN";
-    }
-    return "?";
-}
-
 } // namespace
 
 void SqlPrinterCore::alias(const std::string& name)

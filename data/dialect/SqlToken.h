@@ -38,6 +38,8 @@ enum class Keyword {
 Keyword keywordFor(std::string_view word);
 // Upper case, as the printer writes it: Keyword::DistinctRow → "DISTINCTROW".
 std::string_view keywordText(Keyword keyword);
+// Names and keywords compare so: ASCII letters without regard to case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 struct Token {
     TokenKind kind = TokenKind::End;

@@ -4,6 +4,7 @@
 // literals in SqlTranslateText.cpp. Internal to the dialect layer.
 #pragma once
 
+#include "data/SqlText.h"
 #include "data/dialect/SqlTree.h"
 
 #include <string>
@@ -14,8 +15,6 @@ namespace pellmor::data::dialect {
 
 // ANLAGE stays ANLAGE; eabl 2023 becomes "eabl 2023", Order becomes "Order".
 std::string sqliteName(std::string_view name);
-// O'Brien becomes 'O''Brien'.
-std::string sqliteString(std::string_view value);
 // Jet's #3/15/2024# (always month first) and #2024-03-15 14:05# as the ISO
 // text the program stores: '2024-03-15', '2024-03-15 14:05:00'.
 std::string sqliteDate(std::string_view written, Position at);

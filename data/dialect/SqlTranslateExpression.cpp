@@ -1,6 +1,7 @@
 // Translation of expressions. Every operand that is not a primary goes into
 // parentheses: SQLite binds || tighter than * and NOT looser than =, Jet the
 // other way round, and parentheses make the tree's grouping hold in both.
+#include "data/dialect/SqlToken.h"
 #include "data/dialect/SqlTranslateCore.h"
 
 #include "data/dialect/JetFunctions.h"
@@ -12,13 +13,6 @@ namespace pellmor::data::dialect {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Jet compares text without regard to case; a literal with letters asks for
 // that. '01' has none and stays a plain comparison, so that an index on the
 // column still serves WHERE ABLESTYP = '01'.
@@ -29,42 +23,6 @@ bool isLetteredText(const Expr& e)
         return false;
     return std::any_of(literal->value.begin(), literal->value.end(),
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
-
-bool isComparison(BinaryOp op)
-{
-    switch (op) {
-    case BinaryOp::Equal:
-    case BinaryOp::NotEqual:
-    case BinaryOp::Less:
-    case BinaryOp::LessEqual:
-    case BinaryOp::Greater:
-    case BinaryOp::GreaterEqual:
-    case BinaryOp::Like:
-    case BinaryOp::NotLike: return true;
-    default: return false;
-    }
-}
-
-std::string_view operatorText(BinaryOp op)
-{
-    switch (op) {
-    case BinaryOp::Multiply: return "*";
-    case BinaryOp::Add: return "+";
-    case BinaryOp::Subtract: return "-";
-    case BinaryOp::Concat: return "||";
-    case BinaryOp::Equal: return "=";
-    case BinaryOp::NotEqual: return "<>";
-    case BinaryOp::Less: return "<";
-    case BinaryOp::LessEqual: return "<=";
-    case BinaryOp::Greater: return ">";
-    case BinaryOp::GreaterEqual: return ">=";
-    case BinaryOp::Like: return "LIKE";
-    case BinaryOp::NotLike: return "NOT LIKE";
-    case BinaryOp::And: return "AND";
-    case BinaryOp::Or: return "OR";
-    default: return "?";
-    }
 }
 
 // Jet's Mod and \ round both sides to whole numbers first: 7.6 Mod 2 is 0.
@@ -129,7 +87,7 @@ std::string SqlTranslator::emit(const Literal& l)
     switch (l.kind) {
     case LiteralKind::Number: return l.value;
     case LiteralKind::SingleQuoted:
-    case LiteralKind::DoubleQuoted: return sqliteString(l.value);
+    case LiteralKind::DoubleQuoted: return sqlQuoted(l.value);
     case LiteralKind::Date: return sqliteDate(l.value, {});
     case LiteralKind::True: return "-1";
     case LiteralKind::False: return "0";
@@ -148,7 +106,7 @@ std::string SqlTranslator::emit(const FunctionCall& f)
     // IsNull, Left and Right are SQLite keywords: "Left"(s, 2) is a call.
     std::string name = f.name;
     for (const std::string_view jetName : jetFunctionNames())
-        if (sameName(jetName, f.name))
+        if (equalsIgnoringCase(jetName, f.name))
             name = '"' + std::string(jetName) + '"';
     std::string out = name + '(';
     if (f.distinct)

@@ -11,18 +11,6 @@ namespace pellmor::data::dialect {
 
 namespace {
 
-std::string_view joinText(JoinKind kind)
-{
-    switch (kind) {
-    case JoinKind::Inner: return "INNER JOIN";
-    case JoinKind::Left: return "LEFT JOIN";
-    case JoinKind::Right: return "RIGHT JOIN";
-    case JoinKind::Full: return "FULL JOIN";
-    case JoinKind::Cross: return "CROSS JOIN";
-    }
-    return "?";
-}
-
 std::string alias(const std::string& name) { return name.empty() ? std::string() : " AS " + sqliteName(name); }
 
 // "DROP TABLE TMP1;\n" is sent as DROP TABLE TMP1.

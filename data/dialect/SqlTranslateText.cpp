@@ -2,6 +2,7 @@
 #include "data/dialect/SqlTranslateCore.h"
 
 #include "data/dialect/SqlError.h"
+#include "data/SqlText.h"
 
 #include <sqlite3.h>
 
@@ -61,24 +62,7 @@ std::string sqliteName(std::string_view name)
         plain = false;
     if (plain)
         return std::string(name);
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + '"';
-}
-
-std::string sqliteString(std::string_view value)
-{
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
+    return sqlQuotedIdentifier(name);
 }
 
 std::string sqliteDate(std::string_view written, Position at)
@@ -143,7 +127,7 @@ std::string sqliteDate(std::string_view written, Position at)
         std::snprintf(text, sizeof text, " %02d:%02d:%02d", hour, minute, second);
         iso += text;
     }
-    return sqliteString(iso);
+    return sqlQuoted(iso);
 }
 
 } // namespace pellmor::data::dialect

@@ -51,4 +51,44 @@ int precedence(const Expr& expr)
     return 12;
 }
 
+bool isComparison(BinaryOp op) { return precedence(op) == 4; }
+
+std::string_view operatorText(BinaryOp op)
+{
+    switch (op) {
+    case BinaryOp::Power: return "^";
+    case BinaryOp::Multiply: return "*";
+    case BinaryOp::Divide: return "/";
+    case BinaryOp::IntDivide: return "\\";
+    case BinaryOp::Mod: return "MOD";
+    case BinaryOp::Add: return "+";
+    case BinaryOp::Subtract: return "-";
+    case BinaryOp::Ampersand: return "&";
+    case BinaryOp::Concat: return "||";
+    case BinaryOp::Equal: return "=";
+    case BinaryOp::NotEqual: return "<>";
+    case BinaryOp::Less: return "<";
+    case BinaryOp::LessEqual: return "<=";
+    case BinaryOp::Greater: return ">";
+    case BinaryOp::GreaterEqual: return ">=";
+    case BinaryOp::Like: return "LIKE";
+    case BinaryOp::NotLike: return "NOT LIKE";
+    case BinaryOp::And: return "AND";
+    case BinaryOp::Or: return "OR";
+    }
+    return "?";
+}
+
+std::string_view joinText(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::Inner: return "INNER JOIN";
+    case JoinKind::Left: return "LEFT JOIN";
+    case JoinKind::Right: return "RIGHT JOIN";
+    case JoinKind::Full: return "FULL JOIN";
+    case JoinKind::Cross: return "CROSS JOIN";
+    }
+    return "?";
+}
+
 } // namespace pellmor::data::dialect

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -148,6 +149,13 @@ template <typename T> ExprPtr makeExpr(T node, Position at = {})
 // everything else 12.
 int precedence(const Expr& expr);
 int precedence(BinaryOp op);
+// = <> < <= > >= LIKE NOT LIKE
+bool isComparison(BinaryOp op);
+
+// How the printer and the translator write an operator and a join: "<>",
+// "NOT LIKE", "MOD", "LEFT JOIN". Operators SQLite lacks (\ ^ & Mod) the
+// translator writes otherwise before it gets here.
+std::string_view operatorText(BinaryOp op);
 
 // ---- tables
 
@@ -165,6 +173,9 @@ struct DerivedTable {
 };
 
 enum class JoinKind { Inner, Left, Right, Full, Cross };
+
+// "LEFT JOIN", as the printer and the translator write it.
+std::string_view joinText(JoinKind kind);
 
 struct Join {
     JoinKind kind;
