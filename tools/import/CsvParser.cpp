@@ -24,6 +24,16 @@ bool CsvParser::refill()
     return !block.empty();
 }
 
+bool CsvParser::takeRunUntil(const std::array<bool, 256>& stops)
+{
+    const char* run = pos_;
+    while (run != end_ && !stops[static_cast<unsigned char>(*run)])
+        ++run;
+    append(pos_, run);
+    pos_ = run;
+    return pos_ != end_;
+}
+
 void CsvParser::append(const char* begin, const char* end)
 {
     if (begin == end)
@@ -99,12 +109,7 @@ bool CsvParser::next()
             state = State::Unquoted;
             [[fallthrough]];
         case State::Unquoted: {
-            const char* run = pos_;
-            while (run != end_ && !unquotedStops_[static_cast<unsigned char>(*run)])
-                ++run;
-            append(pos_, run);
-            pos_ = run;
-            if (pos_ == end_)
+            if (!takeRunUntil(unquotedStops_))
                 continue;
             const char c = *pos_++;
             endField(false);
@@ -116,12 +121,7 @@ bool CsvParser::next()
             return true;
         }
         case State::Quoted: {
-            const char* run = pos_;
-            while (run != end_ && !quotedStops_[static_cast<unsigned char>(*run)])
-                ++run;
-            append(pos_, run);
-            pos_ = run;
-            if (pos_ == end_)
+            if (!takeRunUntil(quotedStops_))
                 continue;
             const char c = *pos_++;
             if (c == '"') {

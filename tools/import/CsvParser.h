@@ -73,6 +73,9 @@ public:
 private:
     bool refill();
     void append(const char* begin, const char* end);
+    // Appends the bytes up to the next stop byte to the field, in one piece;
+    // false when the block ends first.
+    bool takeRunUntil(const std::array<bool, 256>& stops);
     void endField(bool quoted);
     void lineBreak(char c);
     [[noreturn]] void tooLong() const;

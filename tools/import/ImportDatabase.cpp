@@ -76,6 +76,16 @@ int bindValue(sqlite3_stmt* stmt, int index, const ImportColumn& column, const s
     return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// "ANLAGE" varchar(10) NOT NULL, "ADAT" datetime, …
+std::string columnDefinitions(const std::vector<ImportColumn>& columns)
+{
+    std::string definitions;
+    for (const ImportColumn& column : columns)
+        definitions += (definitions.empty() ? "" : ", ") + quoted(column.name) + " " + declaredType(column)
+                       + (column.notNull ? " NOT NULL" : "");
+    return definitions;
+}
+
 } // namespace
 
 std::string declaredType(const ImportColumn& column)
@@ -185,15 +195,11 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
                               "the database has a view or index of that name, which an import does not replace");
     }
 
-    std::string create = "CREATE TABLE " + quoted(table) + " (";
     std::string insert = "INSERT INTO " + quoted(table) + " VALUES (";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        create += (i ? ", " : "") + quoted(columns[i].name) + " " + declaredType(columns[i])
-                  + (columns[i].notNull ? " NOT NULL" : "");
+    for (std::size_t i = 0; i < columns.size(); ++i)
         insert += i ? ",?" : "?";
-    }
     execute("DROP TABLE IF EXISTS " + quoted(table), table);
-    execute(create + ")", table);
+    execute("CREATE TABLE " + quoted(table) + " (" + columnDefinitions(columns) + ")", table);
 
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
@@ -270,11 +276,9 @@ std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const s
         return "ANLAGE and ABLBELNR are not unique (" + clash + " occurs more than once)";
 
     const std::string staging = quoted(table + " (clustered)");
-    std::string create = "CREATE TABLE " + staging + " (";
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        create += (i ? ", " : "") + quoted(columns[i].name) + " " + declaredType(columns[i])
-                  + (columns[i].notNull ? " NOT NULL" : "");
-    execute(create + ", PRIMARY KEY (" + key + ")) WITHOUT ROWID", table);
+    execute("CREATE TABLE " + staging + " (" + columnDefinitions(columns) + ", PRIMARY KEY (" + key
+                + ")) WITHOUT ROWID",
+            table);
     execute("INSERT INTO " + staging + " SELECT * FROM " + t + " ORDER BY " + key, table);
     execute("DROP TABLE " + t, table);
     // Views that read the table would make a checked rename fail while the
