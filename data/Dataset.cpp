@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/StatementRun.h"
 
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -81,7 +82,7 @@ void Dataset::open()
 {
     if (isActive())
         return;
-    std::unique_ptr<Snapshot> result = connection_.engine().run(commandText_, rowLimit_);
+    std::unique_ptr<Snapshot> result = runJetStatement(connection_.engine(), commandText_, rowLimit_);
     if (!result)
         throw NoRowSetError(commandText_);
     snapshot_ = std::move(result);

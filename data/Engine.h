@@ -12,6 +12,10 @@
 
 namespace pellmor::data {
 
+namespace dialect {
+class SqlDialect;
+}
+
 // Inserts rows into one table through a prepared statement.
 class RowInserter {
 public:
@@ -28,7 +32,7 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
-    // Runs one statement and fetches its whole result, keeping at most
+    // Runs one statement of the engine's own SQL and fetches its whole result, keeping at most
     // rowLimit rows (all when negative) and counting the rest. A statement
     // without a row set is carried out and gives a null pointer.
     virtual std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) = 0;
@@ -43,6 +47,8 @@ public:
     virtual void rollbackBatch() = 0;
     // Whether a unit begun by beginBatch is still open.
     virtual bool inBatch() const = 0;
+    // How Jet SQL is put in this engine's SQL (runJetStatement).
+    virtual const dialect::SqlDialect& dialect() const = 0;
 };
 
 // Opens the engine that the provider names, with the connection string's settings.

@@ -3,6 +3,8 @@
 #include "data/AccessSignature.h"
 #include "data/DbError.h"
 #include "data/SqlText.h"
+#include "data/dialect/JetFunctions.h"
+#include "data/dialect/SqlDialect.h"
 
 #include <sqlite3.h>
 
@@ -224,6 +226,8 @@ SqliteEngine::SqliteEngine(const std::filesystem::path& file)
     // Several auditors may work on one file: every statement, the first read
     // of the schema included, waits a few seconds for another's lock.
     sqlite3_busy_timeout(db_, kLockWaitMs);
+    // The translated Jet SQL calls Jet's functions and compares with its collation.
+    dialect::registerJetFunctions(db_);
     // SQLite opens lazily: reading the schema here turns a file that is not a
     // database into a failure of the open rather than of the first query.
     if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -385,5 +389,11 @@ void SqliteEngine::rollbackBatch()
 }
 
 bool SqliteEngine::inBatch() const { return sqlite3_get_autocommit(db_) == 0; }
+
+const dialect::SqlDialect& SqliteEngine::dialect() const
+{
+    static const dialect::SqliteDialect sqlite;
+    return sqlite;
+}
 
 } // namespace pellmor::data

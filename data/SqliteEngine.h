@@ -30,6 +30,7 @@ public:
     void commitBatch() override;
     void rollbackBatch() override;
     bool inBatch() const override;
+    const dialect::SqlDialect& dialect() const override;
 
     // How long a statement waits for another connection's lock.
     static constexpr int kLockWaitMs = 5000;

@@ -61,5 +61,6 @@ void registerNumberFunctions(sqlite3* db);
 void registerDateFunctions(sqlite3* db);
 void registerFormatFunction(sqlite3* db);
 void registerAggregates(sqlite3* db);
+void registerCollation(sqlite3* db);
 
 } // namespace pellmor::data::dialect::detail

@@ -34,6 +34,7 @@ void registerJetFunctions(sqlite3* db)
     detail::registerDateFunctions(db);
     detail::registerFormatFunction(db);
     detail::registerAggregates(db);
+    detail::registerCollation(db);
 }
 
 std::span<const std::string_view> jetFunctionNames() { return names; }

@@ -27,7 +27,12 @@ struct sqlite3;
 
 namespace pellmor::data::dialect {
 
+// Also registers the collation jetTextCollation.
 void registerJetFunctions(sqlite3* db);
+
+// Text compared without regard to case in every alphabet ('ä' = 'Ä'); the
+// translation writes it where Jet would ignore case.
+inline constexpr std::string_view jetTextCollation = "JETTEXT";
 
 // The Jet names registered, in Jet's spelling ("IIf", "DateDiff", "StDev").
 std::span<const std::string_view> jetFunctionNames();

@@ -7,7 +7,7 @@
 //   SELECT ANLAGE, Nz(CASE WHEN count(*) FILTER (WHERE <cell>) = 0 THEN NULL
 //     ELSE Sum(V) FILTER (WHERE <cell>) END, 0) AS "01", … FROM t GROUP BY ANLAGE
 //
-// where <cell> is CAST(TYP AS TEXT) = '01' COLLATE NOCASE. The values arrive
+// where <cell> is CAST(TYP AS TEXT) = '01' COLLATE JETTEXT. The values arrive
 // as text, so the pivot is compared as text: that holds for numbers and dates
 // as SQLite shows them, and Jet groups text without regard to case.
 #include "data/dialect/SqlCrosstab.h"
@@ -120,7 +120,7 @@ std::string cellCondition(const std::string& pivot, const std::optional<std::str
 {
     if (!value)
         return pivot + " IS NULL";
-    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + " COLLATE NOCASE";
+    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + " COLLATE JETTEXT";
 }
 
 // An IN list's item as the text the cell compares with and names the column by.
@@ -165,10 +165,11 @@ std::optional<std::string> pivotValuesQuery(const ParsedStatement& statement)
     if (!crosstab.pivotValues.empty())
         return std::nullopt;
     SqlTranslator translator;
-    // NOCASE makes 'Zähler' and 'ZÄHLER' one value as in Jet, and sorts text
+    // The collation makes 'Zähler' and 'ZÄHLER' one value as in Jet, and sorts text
     // as Jet does; numbers sort as numbers and NULL comes first.
-    return "SELECT DISTINCT (" + translator.expr(*crosstab.pivot) + ") COLLATE NOCASE AS v"
-           + fromWhere(translator, crosstab.select.first) + " ORDER BY v COLLATE NOCASE";
+    // The text is the one the cells compare with: CAST gives 2.0 for a real.
+    return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT (" + translator.expr(*crosstab.pivot)
+           + ") COLLATE JETTEXT AS v" + fromWhere(translator, crosstab.select.first) + ") ORDER BY v COLLATE JETTEXT";
 }
 
 std::string crosstabQuery(const ParsedStatement& statement, const std::vector<std::optional<std::string>>& pivotValues)
@@ -209,7 +210,7 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
     } else {
         // Jet sorts the rows by their headings, text without regard to case.
         for (std::size_t i = 0; i < s.groupBy.size(); ++i)
-            out += (i ? ", " : " ORDER BY ") + translator.operand(*s.groupBy[i]) + " COLLATE NOCASE";
+            out += (i ? ", " : " ORDER BY ") + translator.operand(*s.groupBy[i]) + " COLLATE JETTEXT";
     }
     return out;
 }

@@ -2,7 +2,7 @@
 // Jet functions registered (registerJetFunctions), giving the rows Jet would:
 // #3/15/2024# becomes '2024-03-15', a & b keeps a NULL side as empty text,
 // TOP 5 with ORDER BY keeps the ties at the cut, a text compared with
-// 'Zähler' ignores ASCII case as Jet does.
+// 'Zähler' ignores case as Jet does (collation jetTextCollation).
 #pragma once
 
 #include "data/dialect/SqlTree.h"

@@ -22,7 +22,10 @@ bool isLetteredText(const Expr& e)
     if (!literal || (literal->kind != LiteralKind::SingleQuoted && literal->kind != LiteralKind::DoubleQuoted))
         return false;
     return std::any_of(literal->value.begin(), literal->value.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+                       [](char c) {
+                           // Any byte beyond ASCII may be part of a letter ('Ä').
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+                       });
 }
 
 // Jet's Mod and \ round both sides to whole numbers first: 7.6 Mod 2 is 0.
@@ -142,7 +145,7 @@ std::string SqlTranslator::emit(const Binary& b)
     }
     std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
-        out += " COLLATE NOCASE";
+        out += " COLLATE JETTEXT";
     return out;
 }
 
@@ -151,7 +154,7 @@ std::string SqlTranslator::emit(const Between& b)
     std::string value = operand(*b.value);
     // The collation of the tested value decides for both bounds.
     if (isLetteredText(*b.low) || isLetteredText(*b.high))
-        value += " COLLATE NOCASE";
+        value += " COLLATE JETTEXT";
     return value + (b.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(*b.low) + " AND " + operand(*b.high);
 }
 
@@ -159,7 +162,7 @@ std::string SqlTranslator::emit(const InList& in)
 {
     std::string value = operand(*in.value);
     if (std::any_of(in.items.begin(), in.items.end(), [](const ExprPtr& item) { return isLetteredText(*item); }))
-        value += " COLLATE NOCASE";
+        value += " COLLATE JETTEXT";
     return value + (in.negated ? " NOT IN (" : " IN (") + (in.subquery ? query(*in.subquery) : list(in.items))
            + ')';
 }

@@ -123,13 +123,13 @@ private slots:
         pellmor::test::LogCapture log;
         bool after = false;
         pellmor::ui::guarded([] { throw std::runtime_error("lost in a handler"); });
-        pellmor::ui::guarded([] { DbAccess->ADODataSetP2.open(); }); // no query text: the engine refuses it
+        pellmor::ui::guarded([] { DbAccess->ADODataSetP2.open(); }); // no query text: the reader refuses it
         after = true;
         QVERIFY(after);
         QVERIFY(program.desktop.journal.isEmpty());
         // Silent for the user, but each leaves its cause in the log.
         QCOMPARE(log.matching({"ignored error in an event handler", "lost in a handler"}).size(), 1);
-        QCOMPARE(log.matching({"ignored error in an event handler", "The statement is empty.", "[engine code 1]"}).size(), 1);
+        QCOMPARE(log.matching({"ignored error in an event handler", "The query cannot be read: line 1, column 1"}).size(), 1);
         QCOMPARE(Pellmor->EndSessionQuery(), 0);
     }
 

@@ -74,12 +74,12 @@ const QString audit = QStringLiteral(
     " MASSREAD TEXT, ABLESART TEXT, ABLESTYP TEXT, ISTABLART TEXT);"
     "INSERT INTO \"eabl 2023\" VALUES ('A1', 'S', 'B1', '2023-01-05', 12.5, 'kWh', '01', '01', '01'),"
     " ('A1', 'S', 'B2', '2023-06-01', 20, 'kWh', '02', '02', '99'), ('A2', 'G', 'B3', '2023-02-01', 3, 'm3',"
-    " '01', '01', '01'), ('O''Brien', 'S', 'B4', NULL, NULL, NULL, NULL, NULL, NULL);"
+    " '01', '01', '01'), ('1000000001', 'S', 'B5', '2023-03-01', 7, 'kWh', '01', '01', '01'), ('O''Brien', 'S', 'B4', NULL, NULL, NULL, NULL, NULL, NULL);"
     "CREATE TABLE te614(ABLESART TEXT, TEXT40 TEXT);"
     "INSERT INTO te614 VALUES ('01', 'Ablesung durch Kunde'), ('02', 'Schätzung');"
     "CREATE TABLE te436(ISTABLART TEXT, TEXT40 TEXT);"
     "INSERT INTO te436 VALUES ('01', 'Periodisch');"
-    "CREATE TABLE TMP1(ANLAGE TEXT); INSERT INTO TMP1 VALUES ('A1'), ('O''Brien'), ('A9');");
+    "CREATE TABLE TMP1(ANLAGE TEXT); INSERT INTO TMP1 VALUES ('A1'), ('O''Brien'), ('A9'), ('1000000001');");
 
 } // namespace
 
@@ -182,6 +182,14 @@ private slots:
             << readings
             << "SELECT id FROM t WHERE n = 'ABC' OR n IN ('A') OR x BETWEEN 'X' AND 'Y' OR n > 'ZZ' ORDER BY id"
             << QStringList{"id", "1", "2", "4"};
+        QTest::newRow("umlauts compared without case")
+            << "CREATE TABLE w(id INTEGER, n TEXT); INSERT INTO w VALUES (1, 'ZÄHLER'), (2, 'zähler'), (3, 'Zahler');"
+            << "SELECT id FROM w WHERE n = 'Zähler' ORDER BY id" << QStringList{"id", "1", "2"};
+        QTest::newRow("LIKE with % and _, * literal, BETWEEN, IS NULL, Not")
+            << readings
+            << "SELECT id FROM t WHERE (n LIKE 'a%' OR n LIKE '_' OR n LIKE 'A*') AND Not s BETWEEN 9 AND 9"
+               " AND x IS NULL ORDER BY id"
+            << QStringList{"id", "1"};
         QTest::newRow("NULLs first ascending, last descending")
             << readings << "SELECT x FROM t ORDER BY x, id" << QStringList{"x", "<null>", "<null>", "y", "z"};
         QTest::newRow("NULLs last descending") << readings << "SELECT x FROM t ORDER BY x DESC, id"
@@ -212,17 +220,29 @@ private slots:
     void programQueriesGiveTheirDirectRows_data()
     {
         QTest::addColumn<QString>("jet");
-        QTest::newRow("check") << QString::fromStdString(pellmor::check::checkQuery("eabl 2023", "01"));
-        QTest::newRow("details") << QString::fromStdString(pellmor::check::detailsQuery("eabl 2023", "O'Brien"));
-        QTest::newRow("download") << QString::fromStdString(pellmor::exporting::downloadQuery("TMP1", "eabl 2023"));
+        QTest::addColumn<bool>("samePlan");
+        QTest::newRow("check") << QString::fromStdString(pellmor::check::checkQuery("eabl 2023", "01")) << true;
+        QTest::newRow("details") << QString::fromStdString(pellmor::check::detailsQuery("eabl 2023", "1000000001"))
+                                 << true;
+        // Letters in the number: Jet ignores their case, so the index on
+        // ANLAGE cannot serve; installation numbers are digits in practice.
+        QTest::newRow("details, lettered number")
+            << QString::fromStdString(pellmor::check::detailsQuery("eabl 2023", "O'Brien")) << false;
+        QTest::newRow("download") << QString::fromStdString(pellmor::exporting::downloadQuery("TMP1", "eabl 2023"))
+                                  << true;
     }
     void programQueriesGiveTheirDirectRows()
     {
         QFETCH(QString, jet);
-        const Database db(audit);
+        QFETCH(bool, samePlan);
+        // The indexes a database made by the import or the demo has.
+        const Database db(audit + "CREATE INDEX eabl_anlage_ablestyp ON \"eabl 2023\"(ANLAGE, ABLESTYP);"
+                                  "CREATE INDEX te614_ablesart ON te614(ABLESART);");
         const QStringList direct = db.rows(jet.toStdString());
         QVERIFY2(direct.size() > 1, qPrintable(direct.join('\n')));
         QCOMPARE(db.rows(translated(jet)), direct);
+        if (samePlan)
+            QCOMPARE(db.rows("EXPLAIN QUERY PLAN " + translated(jet)), db.rows("EXPLAIN QUERY PLAN " + jet.toStdString()));
     }
 
     // '01' has no letters: the comparison stays plain so the index serves;
@@ -235,7 +255,7 @@ private slots:
         QVERIFY2(db.rows("EXPLAIN QUERY PLAN " + code).join('\n').contains("USING INDEX byType"),
                  qPrintable(db.rows("EXPLAIN QUERY PLAN " + code).join('\n')));
         const std::string text = translated("SELECT t.ANLAGE FROM [eabl 2023] AS t WHERE t.ABLESTYP = 'Abc'");
-        QVERIFY(QString::fromStdString(text).endsWith("WHERE t.ABLESTYP = 'Abc' COLLATE NOCASE"));
+        QVERIFY(QString::fromStdString(text).endsWith("WHERE t.ABLESTYP = 'Abc' COLLATE JETTEXT"));
     }
 };
 

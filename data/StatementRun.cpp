@@ -1,0 +1,69 @@
+#include "data/StatementRun.h"
+
+#include "data/Engine.h"
+#include "data/dialect/SqlDialect.h"
+#include "data/dialect/SqlError.h"
+#include "data/dialect/SqlParser.h"
+
+#include <optional>
+#include <vector>
+
+namespace pellmor::data {
+
+QueryTextError::QueryTextError(int line, int column, const std::string& reason, std::string text)
+    : DbError(ErrorKind::Database, 0,
+              "The query cannot be read: line " + std::to_string(line) + ", column " + std::to_string(column) + ": "
+                  + reason,
+              std::move(text)),
+      line_(line), column_(column), reason_(reason)
+{
+}
+
+namespace {
+
+std::unique_ptr<Snapshot> send(Engine& engine, const std::string& sql, int rowLimit,
+                               const std::function<void(const std::string&)>& onSend)
+{
+    if (onSend)
+        onSend(sql);
+    return engine.run(sql, rowLimit);
+}
+
+// The pivot values as the engine lists them, NULL as nullopt.
+std::vector<std::optional<std::string>> pivotValues(const Snapshot& listing)
+{
+    std::vector<std::optional<std::string>> values;
+    values.reserve(static_cast<std::size_t>(listing.rowCount()));
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        if (listing.type(row, 0) == ValueType::Null)
+            values.emplace_back(std::nullopt);
+        else
+            values.emplace_back(std::string(listing.raw(row, 0)));
+    }
+    return values;
+}
+
+} // namespace
+
+std::unique_ptr<Snapshot> runJetStatement(Engine& engine, const std::string& text, int rowLimit,
+                                         const std::function<void(const std::string&)>& onSend)
+{
+    const dialect::SqlDialect& dialect = engine.dialect();
+    // Every translation happens before the first statement is sent, except
+    // the crosstab's second step, which needs the values the first one lists.
+    try {
+        const dialect::ParsedStatement statement = dialect::parseSql(text);
+        if (!std::holds_alternative<dialect::Crosstab>(statement.body))
+            return send(engine, dialect.translate(statement), rowLimit, onSend);
+        std::vector<std::optional<std::string>> values;
+        if (const std::optional<std::string> listing = dialect.pivotValuesQuery(statement)) {
+            const std::unique_ptr<Snapshot> found = send(engine, *listing, -1, onSend);
+            values = pivotValues(*found);
+        }
+        return send(engine, dialect.crosstabQuery(statement, values), rowLimit, onSend);
+    } catch (const dialect::SqlSyntaxError& error) {
+        throw QueryTextError(error.line(), error.column(), error.message(), text);
+    }
+}
+
+} // namespace pellmor::data

@@ -1,0 +1,34 @@
+// What one engine makes of a parsed Jet statement: its own SQL for a plain
+// query, and the two steps of a crosstab (list the pivot values, then one
+// column per value). Each engine gives its own; the runner does the rest.
+#pragma once
+
+#include "data/dialect/SqlTree.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellmor::data::dialect {
+
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+    // Each throws SqlSyntaxError for what the engine cannot be given.
+    virtual std::string translate(const ParsedStatement& statement) const = 0;
+    // nullopt when the crosstab lists its values itself (IN).
+    virtual std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const = 0;
+    virtual std::string crosstabQuery(const ParsedStatement& crosstab,
+                                      const std::vector<std::optional<std::string>>& pivotValues) const = 0;
+};
+
+// SQLite with the Jet functions and the collation registered.
+class SqliteDialect final : public SqlDialect {
+public:
+    std::string translate(const ParsedStatement& statement) const override;
+    std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override;
+    std::string crosstabQuery(const ParsedStatement& crosstab,
+                              const std::vector<std::optional<std::string>>& pivotValues) const override;
+};
+
+} // namespace pellmor::data::dialect
