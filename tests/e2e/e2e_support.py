@@ -139,3 +139,12 @@ def dismiss_notice(app, text_part, seconds=60):
         return None
     wait_for(lambda: box_with_text() is not None, "a message box saying %r" % text_part, seconds)
     click(find(box_with_text(), "OK", pyatspi.ROLE_PUSH_BUTTON))
+
+
+def grid_rows(grid):
+    """A grid's column headers, then every row, each cell as the grid shows it."""
+    table = grid.queryTable()
+    rows = [[table.getColumnDescription(c) or table.getColumnHeader(c).name for c in range(table.nColumns)]]
+    for r in range(table.nRows):
+        rows.append([table.getAccessibleAt(r, c).name for c in range(table.nColumns)])
+    return rows

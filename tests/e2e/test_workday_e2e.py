@@ -1,9 +1,12 @@
 """The auditor's day on the demo data, through the real program's window: select
-a table, Check, Details, Cross Tab., Show, Complete DS, Download. TMP1, TMP2 and
-the downloaded file are then checked against the same queries run with the
-sqlite3 shell."""
+a table, Check, Details, Cross Tab., Show, the second cross tab, Complete DS,
+Download. The crosstab grids are checked against the same crosstabs counted here
+record by record; TMP1, TMP2 and the downloaded file against the same queries
+run with the sqlite3 shell."""
 
+import collections
 import os
+import sqlite3
 import subprocess
 import sys
 import unittest
@@ -18,6 +21,44 @@ CHECK_QUERY = ("SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANL
 
 def sqlite(database, sql):
     return subprocess.run(["sqlite3", database, sql], check=True, capture_output=True, text=True).stdout
+
+
+def crosstab(records, headings, keep=lambda group: True):
+    """Counts (installation, code, extra) records into the crosstab the demo's
+    query files describe: per installation the headings, then one count per
+    code that occurs, 0 where none; installations in order."""
+    codes = sorted({code for _, code, _ in records})
+    groups = collections.defaultdict(list)
+    for installation, code, extra in records:
+        groups[installation].append((code, extra))
+    rows = []
+    for installation in sorted(groups):
+        group = groups[installation]
+        if keep(group):
+            counts = collections.Counter(code for code, _ in group)
+            rows.append([installation] + headings(group) + [str(counts[code]) for code in codes])
+    return codes, rows
+
+
+def first_crosstab(database):
+    """Installations × reading types, for installations with more than one
+    periodic reading; SPARTE and the total as row headings."""
+    with sqlite3.connect(database) as db:
+        records = [(a, t, (s, text)) for a, s, t, text in db.execute(
+            "SELECT e.ANLAGE, e.SPARTE, e.ABLESTYP, te614.TEXT40 FROM eableablg1 e "
+            "LEFT JOIN te614 ON e.ABLESTYP = te614.ABLESART")]
+    codes, rows = crosstab(records, lambda g: [max(s for _, (s, _) in g), str(len(g))],
+                           lambda g: sum(1 for _, (_, text) in g if (text or "").casefold() == "turnusablesung") > 1)
+    return [["ANLAGE", "SPARTE", "Total"] + codes] + rows
+
+
+def second_crosstab(database, installations):
+    """The installations of TMP2 × actual reading categories, with the total."""
+    with sqlite3.connect(database) as db:
+        records = [(a, c, None) for a, c in db.execute("SELECT ANLAGE, ISTABLART FROM eableablg1")
+                   if a in installations]
+    codes, rows = crosstab(records, lambda g: [str(len(g))])
+    return [["ANLAGE", "Total"] + codes] + rows
 
 
 class WorkdayEndToEnd(unittest.TestCase):
@@ -54,6 +95,20 @@ class WorkdayEndToEnd(unittest.TestCase):
         cross = e2e.window(app, "Cross Tab. of eableablg1")
         e2e.click(e2e.find(cross, "Show", pyatspi.ROLE_PUSH_BUTTON))
         e2e.dismiss_notice(app, "Cross Tab. completed.")
+        expected_cross = first_crosstab(database)
+        self.assertGreater(len(expected_cross), 2)
+        self.assertEqual(e2e.grid_rows(e2e.find(cross, "Cross tab result")), expected_cross)
+
+        # F1: the second cross tab, over the installations the first left in TMP2.
+        e2e.activate(cross.name)
+        e2e.press_key("F1")
+        second = e2e.window(app, "Show 2. Rel. Cross Tab. of eableablg1")
+        e2e.click(e2e.find(second, "Show", pyatspi.ROLE_PUSH_BUTTON))
+        e2e.dismiss_notice(app, "Cross Tab. completed.")
+        self.assertEqual(e2e.grid_rows(e2e.find(second, "Second cross tab result")),
+                         second_crosstab(database, {row[0] for row in expected_cross[1:]}))
+        e2e.click(e2e.find(second, "OK", pyatspi.ROLE_PUSH_BUTTON))
+        e2e.wait_for(lambda: not second.getState().contains(pyatspi.STATE_SHOWING), "the second cross tab to close")
 
         e2e.wait_for(lambda: e2e.find(cross, "Complete DS", pyatspi.ROLE_PUSH_BUTTON).getState().contains(
             pyatspi.STATE_ENABLED), "Complete DS to be enabled")
@@ -71,11 +126,9 @@ class WorkdayEndToEnd(unittest.TestCase):
 
         # TMP1: the installations of the check, in its order.
         self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP1 ORDER BY rowid"), sqlite(database, CHECK_QUERY))
-        # TMP2: the ANLAGE column of the cross tab's query.
-        with open(os.path.join(program.dir, "konf1.txt"), encoding="utf-8") as konf1:
-            cross_query = konf1.read().replace("#", "eableablg1").replace("@", "Turnusablesung").rstrip()
-        self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP2 ORDER BY rowid"),
-                         sqlite(database, "SELECT ANLAGE FROM (%s)" % cross_query.rstrip(";")))
+        # TMP2: the ANLAGE column of the cross tab, in its order.
+        self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP2 ORDER BY rowid").split(),
+                         [row[0] for row in expected_cross[1:]])
         # The file: the join of TMP2 with the readings and both texts.
         expected = subprocess.run(
             ["sqlite3", "-separator", ";", "-newline", ";\r\n", database,

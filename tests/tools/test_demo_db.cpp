@@ -6,12 +6,15 @@
 #include "config/Settings.h"
 #include "data/ConnectionString.h"
 #include "data/Engine.h"
+#include "data/SqliteEngine.h"
+#include "data/StatementRun.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +99,49 @@ Rows contents(const fs::path& db, const std::string& table)
     for (int c = 2; c <= columns; ++c)
         order += ", " + std::to_string(c);
     return queryRows(db, "SELECT * FROM " + table + " ORDER BY " + order);
+}
+
+// The result of a Jet statement run the program's way: the column names,
+// then each row as text.
+Rows jetRows(pellmor::data::Engine& engine, const std::string& jet)
+{
+    std::unique_ptr<pellmor::data::Snapshot> result;
+    try {
+        result = pellmor::data::runJetStatement(engine, jet);
+    } catch (const pellmor::data::DbError& error) {
+        throw std::runtime_error(std::string(error.what()) + "\n" + error.sql());
+    }
+    Rows rows(1);
+    for (const auto& column : result->columns())
+        rows[0].push_back(column.name);
+    for (int row = 0; row < result->rowCount(); ++row) {
+        rows.emplace_back();
+        for (int c = 0; c < result->columnCount(); ++c)
+            rows.back().push_back(result->text(row, c));
+    }
+    return rows;
+}
+
+// The same crosstab written by hand: one count per code that occurs in the
+// records passing the filter, null-free; the column names first.
+Rows handWrittenCrosstab(const fs::path& db, const std::string& code, const std::vector<std::string>& headings,
+                         const std::string& from, const std::string& where, const std::string& having)
+{
+    const Rows codes = queryRows(db, "SELECT DISTINCT e." + code + " FROM " + from + " " + where + " ORDER BY 1");
+    Rows rows{{"ANLAGE"}};
+    std::string sql = "SELECT e.ANLAGE";
+    for (const std::string& heading : headings) {
+        rows[0].push_back(heading.substr(heading.rfind(' ') + 1));
+        sql += ", " + heading;
+    }
+    for (const auto& value : codes) {
+        rows[0].push_back(value.at(0));
+        sql += ", count(CASE WHEN e." + code + " = '" + value.at(0) + "' THEN 1 END)";
+    }
+    sql += " FROM " + from + " " + where + " GROUP BY e.ANLAGE " + having + " ORDER BY e.ANLAGE";
+    const Rows found = queryRows(db, sql);
+    rows.insert(rows.end(), found.begin(), found.end());
+    return rows;
 }
 
 } // namespace
@@ -382,7 +428,8 @@ private slots:
                 QVERIFY2(i > 0 && text[i - 1] == '\r', name);
             QVERIFY2(text.find('#') != std::string::npos, name);
         }
-        QVERIFY(readFileBytes(demo / "konf1.txt").find("'@' AS CHECKTYPE") != std::string::npos);
+        QVERIFY(readFileBytes(demo / "konf1.txt").starts_with("TRANSFORM "));
+        QVERIFY(readFileBytes(demo / "konf1.txt").find("'@'") != std::string::npos);
     }
 
     void setupNeverReplaces()
@@ -423,32 +470,25 @@ private slots:
         QCOMPARE(runGenerator({QStringLiteral("--setup"), arg(dir.path()), QStringLiteral("--readings"), kReadings}).exitCode, 0);
         const auto db = dir.file("pellmor-demo.db");
 
-        // Cross tab: ANLAGE first, at least three columns, one row per
-        // installation with more than one periodic reading.
-        const std::string crossTab = expand(readFileBytes(dir.file("konf1.txt")), "Turnusablesung", t);
-        runSql(db, "CREATE TABLE crosstab AS " + crossTab);
-        const Rows names = queryRows(db, "SELECT name FROM pragma_table_info('crosstab') ORDER BY cid");
-        QVERIFY(names.size() >= 3);
-        QCOMPARE(names[0][0], std::string("ANLAGE"));
-        const Rows installations = queryRows(db, "SELECT ANLAGE FROM crosstab");
-        QVERIFY(!installations.empty());
-        QCOMPARE(installations, queryRows(db, "SELECT ANLAGE FROM " + t +
-                                                  " WHERE ABLESTYP = '01' GROUP BY ANLAGE HAVING count(*) > 1 ORDER BY ANLAGE"));
-        QCOMPARE(one(db, "SELECT count(*) FROM crosstab WHERE CHECKTYPE IS NOT 'Turnusablesung'"), std::string("0"));
+        pellmor::data::SqliteEngine engine(db);
+
+        // Cross tab: per installation with more than one periodic reading, the
+        // row headings, then the count per reading type in code order, 0 for none.
+        const Rows crossTab = jetRows(engine, expand(readFileBytes(dir.file("konf1.txt")), "Turnusablesung", t));
+        QVERIFY(crossTab.size() > 1);
+        QCOMPARE(crossTab, handWrittenCrosstab(db, "ABLESTYP", {"max(e.SPARTE) AS SPARTE", "count(*) AS Total"},
+                                               t + " AS e LEFT JOIN te614 ON e.ABLESTYP = te614.ABLESART", "",
+                                               "HAVING sum(te614.TEXT40 = 'Turnusablesung') > 1"));
+        QCOMPARE(crossTab.front().at(0), std::string("ANLAGE"));
 
         // Category cross tab over the installations the cross tab left in TMP2.
-        runSql(db, "CREATE TABLE TMP2 (ANLAGE varchar(20)); INSERT INTO TMP2 SELECT ANLAGE FROM crosstab;");
-        const std::string categories = expand(readFileBytes(dir.file("konf2.txt")), "Turnusablesung", t);
-        runSql(db, "CREATE TABLE categories AS " + categories);
-        QCOMPARE(one(db, "SELECT group_concat(name, ',') FROM pragma_table_info('categories')"),
-                 std::string("ISTABLART,TEXT40,READINGS,INSTALLATIONS"));
-        QVERIFY(one(db, "SELECT count(*) FROM categories") != "0");
-        QCOMPARE(one(db, "SELECT count(*) FROM categories WHERE TEXT40 IS NULL"), std::string("0"));
-        QCOMPARE(one(db, "SELECT sum(READINGS) FROM categories"),
-                 one(db, "SELECT count(*) FROM " + t + " WHERE ANLAGE IN (SELECT ANLAGE FROM TMP2)"));
-        QCOMPARE(one(db, "SELECT sum(INSTALLATIONS) FROM categories"),
-                 one(db, "SELECT count(DISTINCT ISTABLART || ANLAGE) FROM " + t +
-                             " WHERE ANLAGE IN (SELECT ANLAGE FROM TMP2)"));
+        runSql(db, "CREATE TABLE TMP2 (ANLAGE varchar(20));");
+        for (std::size_t row = 1; row < crossTab.size(); ++row)
+            runSql(db, "INSERT INTO TMP2 VALUES ('" + crossTab[row][0] + "');");
+        const Rows categories = jetRows(engine, expand(readFileBytes(dir.file("konf2.txt")), "Turnusablesung", t));
+        QCOMPARE(categories.size(), crossTab.size());
+        QCOMPARE(categories, handWrittenCrosstab(db, "ISTABLART", {"count(*) AS Total"}, t + " AS e",
+                                                 "WHERE e.ANLAGE IN (SELECT ANLAGE FROM TMP2)", ""));
     }
 
     // The program's own reading of the demo konf.ini leads its engine to the
@@ -484,11 +524,16 @@ private slots:
         QVERIFY(found);
         QCOMPARE(std::to_string(found->rowCount()),
                  one(demo / "pellmor-demo.db", "SELECT count(DISTINCT ANLAGE) FROM eableablg1 WHERE ABLESTYP = '01'"));
-        const auto crossTab = engine->run(
-            expand(readFileBytes(demo / "konf1.txt"), read.settings.checkTypeText, "eableablg1"));
+        const auto crossTab = pellmor::data::runJetStatement(
+            *engine, expand(readFileBytes(demo / "konf1.txt"), read.settings.checkTypeText, "eableablg1"));
         QVERIFY(crossTab);
-        QCOMPARE(crossTab->columnIndex("ANLAGE"), 0);
-        QVERIFY(crossTab->columnCount() >= 3);
+        // The row headings, then one column per reading type that occurs.
+        std::vector<std::string> names;
+        for (const auto& column : crossTab->columns())
+            names.push_back(column.name);
+        const std::vector<std::string> headings = {"ANLAGE", "SPARTE", "Total"};
+        QVERIFY(std::equal(headings.begin(), headings.end(), names.begin()));
+        QCOMPARE(std::to_string(names.size() - 3), one(demo / "pellmor-demo.db", "SELECT count(DISTINCT ABLESTYP) FROM eableablg1"));
         QVERIFY(crossTab->rowCount() > 0);
     }
 };
