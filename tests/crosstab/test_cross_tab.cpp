@@ -107,16 +107,23 @@ private slots:
     {
         QTest::addColumn<QString>("konf1");
         QTest::addColumn<int>("columns");
-        QTest::addColumn<QString>("logged"); // the cause a warning line gives, if any
-        QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0 << "no such column: nonsense";
-        QTest::newRow("empty result") << "SELECT ANLAGE, SPARTE, ADAT FROM # WHERE 0\r\n" << 3 << "";
+        QTest::addColumn<QStringList>("logged"); // what the warning line gives, if any
+        QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0
+                                        << QStringList{"no such column: nonsense", "[engine code 1]",
+                                                       "SQL: SELECT nonsense FROM eableablg1"};
+        // Never sent half-read: the reader's refusal names where it stopped.
+        QTest::newRow("unreadable query")
+            << "TRANSFORM Count(*)\r\nSELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT\r\n" << 0
+            << QStringList{"The query cannot be read: line 3, column 1: expected an expression after 'PIVOT', found the end",
+                           "SQL: TRANSFORM Count(*)"};
+        QTest::newRow("empty result") << "SELECT ANLAGE, SPARTE, ADAT FROM # WHERE 0\r\n" << 3 << QStringList{};
     }
 
     void rejectedAndEmptyResults()
     {
         QFETCH(QString, konf1);
         QFETCH(int, columns);
-        QFETCH(QString, logged);
+        QFETCH(QStringList, logged);
         CrossTabRun run(pellmor::test::miniatureSchemaSql() + "CREATE TABLE TMP2 (ANLAGE varchar(20)); INSERT INTO TMP2 VALUES ('old');",
                         konf1.toStdString().c_str());
         TCrossTab& d = run.dialog();
@@ -126,11 +133,8 @@ private slots:
         // engine's reason with its code and the SQL that was sent.
         const QStringList why = log.matching({"ignored error in ADODataSetObj2 open"});
         QCOMPARE(why.size(), logged.isEmpty() ? 0 : 1);
-        if (!logged.isEmpty()) {
-            QVERIFY2(why[0].contains(logged) && why[0].contains("[engine code 1]")
-                         && why[0].contains("SQL: SELECT nonsense FROM eableablg1"),
-                     qPrintable(why[0]));
-        }
+        for (const QString& part : logged)
+            QVERIFY2(why[0].contains(part), qPrintable(why[0]));
         QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
         QCOMPARE(d.DBGridCross->model()->columnCount(), columns);
         QCOMPARE(d.CrossRowCount, 0);
