@@ -62,5 +62,6 @@ void registerDateFunctions(sqlite3* db);
 void registerFormatFunction(sqlite3* db);
 void registerAggregates(sqlite3* db);
 void registerCollation(sqlite3* db);
+void registerLike(sqlite3* db);
 
 } // namespace pellmor::data::dialect::detail

@@ -35,6 +35,7 @@ void registerJetFunctions(sqlite3* db)
     detail::registerFormatFunction(db);
     detail::registerAggregates(db);
     detail::registerCollation(db);
+    detail::registerLike(db);
 }
 
 std::span<const std::string_view> jetFunctionNames() { return names; }

@@ -16,7 +16,8 @@
 // a call must quote the name, "Left"(s, 2), or SQLite refuses the statement.
 //
 // Registering overrides SQLite's own functions of the same names and argument
-// counts on that connection (round, replace, trim, instr, abs, date, format):
+// counts on that connection (round, replace, trim, instr, abs, date, format,
+// like, which ignores case beyond A-Z as Jet does):
 // register only on connections that run translated Jet SQL.
 #pragma once
 

@@ -73,6 +73,18 @@ private slots:
         QTest::newRow("Switch odd arguments") << "SELECT Switch(1=1, 'a', 1=0)" << failed;
 
         // Decisions and NULL
+        // LIKE and comparison ignore case beyond A-Z; * and ? are plain characters.
+        QTest::newRow("LIKE umlaut case") << "SELECT 'Zähler' LIKE 'ZÄH%'" << "1";
+        QTest::newRow("LIKE one character") << "SELECT 'Maß' LIKE 'ma_'" << "1";
+        QTest::newRow("LIKE backtracks") << "SELECT 'abcabd' LIKE '%ab_' || '' AND 'abcabd' LIKE '%c%d'" << "1";
+        QTest::newRow("LIKE whole text") << "SELECT 'Zählerstand' LIKE 'zähler'" << "0";
+        QTest::newRow("LIKE star is plain") << "SELECT 'Zähler' LIKE 'Z*'" << "0";
+        QTest::newRow("LIKE star matched") << "SELECT 'a*b' LIKE 'A*_'" << "1";
+        QTest::newRow("LIKE escape") << "SELECT 'a%b' LIKE 'a!%b' ESCAPE '!' AND NOT 'axb' LIKE 'a!%b' ESCAPE '!'"
+                                     << "1";
+        QTest::newRow("LIKE NULL") << "SELECT NULL LIKE 'a'" << "<null>";
+        QTest::newRow("collation folds umlauts") << "SELECT 'ÄÖÜ' = 'äöü' COLLATE JETTEXT" << "1";
+        QTest::newRow("collation orders folded") << "SELECT 'äb' < 'ÄC' COLLATE JETTEXT" << "1";
         QTest::newRow("IIf true") << "SELECT IIf(2 > 1, 'yes', 'no')" << "yes";
         QTest::newRow("IIf NULL is false") << "SELECT IIf(NULL, 'yes', 'no')" << "no";
         QTest::newRow("Nz default") << "SELECT Nz(NULL, 0)" << "0";
