@@ -1,7 +1,8 @@
 // The expansion of a query template: each "@" becomes the display text of the
 // configured meter-reading type and each "#" the selected data table (in
 // brackets when its name is no plain identifier), inserted as they are and
-// never scanned again; the template's final line feed is
+// never scanned again; a "#" that opens a date literal (#1/15/2024#) is the
+// date's own and stays. The template's final line feed is
 // dropped. With the table eableablg1, "SELECT * FROM #" CR LF becomes
 // "SELECT * FROM eableablg1" CR.
 #pragma once

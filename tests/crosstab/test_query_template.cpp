@@ -29,6 +29,10 @@ private slots:
                                          << "SELECT 'Turnus', e1.A FROM e1 WHERE 'Turnus'<>'e1'\r";
         QTest::newRow("replacements are not scanned again") << "@|#\n" << "a#b@" << "t@#" << "a#b@|[t@#]";
         QTest::newRow("inner line breaks stay") << "SELECT\r\n*\r\nFROM #\r\n" << "" << "t" << "SELECT\r\n*\r\nFROM t\r";
+        QTest::newRow("date literals keep their #")
+            << "SELECT #.ADAT FROM # WHERE #.ADAT BETWEEN #1/15/2024# AND #2024-12-31 23:59#\n" << "" << "e1"
+            << "SELECT e1.ADAT FROM e1 WHERE e1.ADAT BETWEEN #1/15/2024# AND #2024-12-31 23:59#";
+        QTest::newRow("a # followed by a digit but no date") << "SELECT #1 FROM #\n" << "" << "t" << "SELECT t1 FROM t";
         QTest::newRow("no configured type") << "'@'\n" << "No chosen Type of Meter Reading" << ""
                                             << "'No chosen Type of Meter Reading'";
     }

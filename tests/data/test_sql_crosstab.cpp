@@ -125,6 +125,9 @@ private slots:
             << "TRANSFORM Count(*) SELECT ANLAGE FROM readings WHERE V > 4 GROUP BY ANLAGE ORDER BY ANLAGE DESC"
                " PIVOT TYP"
             << QStringList{"ANLAGE|01|02", "A2|1|<null>", "A1|1|1"};
+        QTest::newRow("a wrapped aggregate, HAVING keeps groups, the headings from all records")
+            << "TRANSFORM CLng(Avg(V) * 2) SELECT ANLAGE FROM readings GROUP BY ANLAGE HAVING Sum(V) > 10 PIVOT TYP;"
+            << QStringList{"ANLAGE|<>|01|02", "A1|6|20|10"};
         QTest::newRow("PIVOT over the year of the reading date")
             << "TRANSFORM Sum(V) SELECT ANLAGE FROM readings GROUP BY ANLAGE PIVOT Format(ADAT,\"yyyy\")"
             << QStringList{"ANLAGE|2023|2024", "A1|15|3", "A2|7|1", "A3|4|2"};
