@@ -153,7 +153,7 @@ void TPellmor::FormShow()
 void TPellmor::Datumformat()
 {
     try {
-        pellmor::data::setShortDateFormat("dd.mm.yyyy");
+        pellmor::data::setShortDateFormat(pellmor::data::kProgramShortDateFormat);
     } catch (const std::exception& e) {
         pellmor::data::logIgnoredError("the date format", e);
         desktop().errorBox(QString::fromUtf8(pellmor::messages::kDateFormatFailure));

@@ -10,6 +10,8 @@ namespace pellmor::data {
 // The process-wide short date format, with the letters d, m and y standing for
 // day, month and year ("dd.mm.yyyy"); every other character is literal.
 void setShortDateFormat(std::string format);
+// The format the program sets at its start, for tools that show dates as it does.
+inline constexpr const char* kProgramShortDateFormat = "dd.mm.yyyy";
 const std::string& shortDateFormat();
 
 // The process-wide date separator, expected where a date is read from text.

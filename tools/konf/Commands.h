@@ -3,10 +3,19 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pellmor::konf {
+
+// Arguments a command refuses after main has counted them (an unknown option,
+// a missing value). main answers it like a wrong count: the reason, the usage
+// and exit code 2.
+class ArgumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // get FILE SECTION KEY [DEFAULT]
 int runGet(const std::vector<std::string>& arguments);
@@ -16,5 +25,7 @@ int runShow(const std::vector<std::string>& arguments, const std::filesystem::pa
 int runScramble(const std::vector<std::string>& arguments);
 // set-password FILE
 int runSetPassword(const std::vector<std::string>& arguments);
+// query FILE [--table T] [--type TEXT]; konfFile is konf.ini beside the executable.
+int runQuery(const std::vector<std::string>& arguments, const std::filesystem::path& konfFile);
 
 } // namespace pellmor::konf

@@ -3,35 +3,18 @@
 // database with one retry. It ends where the program would end, with the
 // program's own message, so an administrator can try a file before a user does.
 #include "Commands.h"
+#include "DatabaseOpen.h"
 #include "Output.h"
 #include "SecretMasking.h"
 
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
-#include "config/StartupMessages.h"
-#include "data/Connection.h"
-#include "data/DbError.h"
 
 #include <exception>
 #include <optional>
 
 namespace pellmor::konf {
 namespace {
-
-// The messages end with "\n\r" (one also breaks its line with it), written
-// for a Windows message box; a terminal wants plain line feeds and no trailing blank.
-std::string terminalText(std::string_view message)
-{
-    std::string out;
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        out += message[i];
-        if (message[i] == '\n' && i + 1 < message.size() && message[i + 1] == '\r')
-            ++i;
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
 
 void printSettings(const config::Settings& settings)
 {
@@ -40,43 +23,6 @@ void printSettings(const config::Settings& settings)
     writeLine(stdout, "CheckTypeCode: " + settings.checkTypeCode);
     writeLine(stdout, "Provider: " + settings.providerText);
     writeLine(stdout, "Connection string: " + maskedConnectionString(settings));
-}
-
-const char* messageOfKind(data::ErrorKind kind)
-{
-    switch (kind) {
-    case data::ErrorKind::Database:
-        return messages::kDatabaseFailure;
-    case data::ErrorKind::InputOutput:
-        return messages::kInputOutputFailure;
-    case data::ErrorKind::Other:
-        break;
-    }
-    return messages::kConnectionFailure;
-}
-
-struct OpenFailure {
-    const char* message;
-    std::string reason;
-};
-
-// A failed open is tried once more at once, as the program does; only the
-// second failure decides the message.
-std::optional<OpenFailure> openWithRetry(data::Connection& connection)
-{
-    try {
-        connection.open();
-        return std::nullopt;
-    } catch (const std::exception&) {
-    }
-    try {
-        connection.setConnected(true);
-        return std::nullopt;
-    } catch (const data::DbError& error) {
-        return OpenFailure{messageOfKind(error.kind()), error.what()};
-    } catch (const std::exception& error) {
-        return OpenFailure{messages::kConnectionFailure, error.what()};
-    }
 }
 
 } // namespace
@@ -93,19 +39,15 @@ int runShow(const std::vector<std::string>& arguments, const std::filesystem::pa
     printSettings(settings);
 
     data::Connection connection;
-    try {
-        connection.setConnectionString(settings.connectionString);
-        connection.setProvider(settings.providerText);
-    } catch (const std::exception& error) {
-        // The program ends here without any message.
-        writeLine(stdout, std::string("Database: the connection refused its settings, the program would end "
-                                      "without a message: ")
-                              + error.what());
-        return 1;
-    }
-    if (const std::optional<OpenFailure> failure = openWithRetry(connection)) {
-        writeLine(stdout, terminalText(failure->message));
-        writeLine(stdout, "Reason: " + failure->reason);
+    if (const std::optional<OpenFailure> failure = openDatabase(connection, settings)) {
+        if (failure->settingsRefused) {
+            // The program ends here without any message.
+            writeLine(stdout, "Database: the connection refused its settings, the program would end without a "
+                              "message: " + failure->reason);
+        } else {
+            writeLine(stdout, failure->message);
+            writeLine(stdout, "Reason: " + failure->reason);
+        }
         return 1;
     }
     writeLine(stdout, "Database: opened");

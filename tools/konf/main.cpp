@@ -1,6 +1,7 @@
 // pellmor-konf: the administrator's tool for konf.ini. It reads the file with
-// the program's own reader, shows what the program would make of it, and
-// produces or sets the stored form of a database password.
+// the program's own reader, shows what the program would make of it,
+// produces or sets the stored form of a database password, and tries an
+// auditor's cross-tab query file on the configured database.
 #include "Commands.h"
 #include "Output.h"
 
@@ -36,6 +37,16 @@ constexpr std::string_view kUsage =
     "      the first two lines of standard input) and write its stored form into\n"
     "      FILE as UIPWD= in [UIPWD], leaving the rest of FILE as it is. Exit code 1\n"
     "      when the two differ or the password cannot be stored; FILE is unchanged.\n"
+    "  query FILE [--table TABLE] [--type TEXT]\n"
+    "      Run the cross-tab query text in FILE (like konf1.txt) the way the\n"
+    "      cross-tab dialogs do: each \"#\" becomes TABLE (required when the text\n"
+    "      holds \"#\"), each \"@\" becomes TEXT (default: the reading-type text of\n"
+    "      konf.ini beside this program). Print the expanded text, each statement\n"
+    "      as the engine gets it, the column names, the first 20 rows and the count\n"
+    "      of all rows, on the database of konf.ini beside this program. Whatever\n"
+    "      the text changes in the database is undone. Exit code 1 when FILE\n"
+    "      cannot be read, the text cannot be read (its line is shown with ^ under\n"
+    "      the place) or the engine refuses it.\n"
     "  --help\n"
     "      Print this text.\n"
     "\n"
@@ -52,6 +63,7 @@ constexpr Command kCommands[] = {
     {"show", 0, 1},
     {"scramble", 1, 1},
     {"set-password", 1, 1},
+    {"query", 1, 5},
 };
 
 int usageError(const std::string& why)
@@ -59,6 +71,25 @@ int usageError(const std::string& why)
     pellmor::konf::writeLine(stderr, "pellmor-konf: " + why);
     std::fputs(kUsage.data(), stderr);
     return 2;
+}
+
+// konf.ini beside the executable: where the program looks for it.
+std::filesystem::path konfBesideTool()
+{
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "konf.ini";
+}
+
+int runCommand(const Command& command, const std::vector<std::string>& arguments)
+{
+    if (command.name == "get")
+        return pellmor::konf::runGet(arguments);
+    if (command.name == "show")
+        return pellmor::konf::runShow(arguments, konfBesideTool());
+    if (command.name == "scramble")
+        return pellmor::konf::runScramble(arguments);
+    if (command.name == "query")
+        return pellmor::konf::runQuery(arguments, konfBesideTool());
+    return pellmor::konf::runSetPassword(arguments);
 }
 
 int dispatch(const std::vector<std::string>& words)
@@ -75,16 +106,11 @@ int dispatch(const std::vector<std::string>& words)
             continue;
         if (arguments.size() < command.minArguments || arguments.size() > command.maxArguments)
             return usageError("wrong number of arguments for " + std::string(command.name));
-        if (command.name == "get")
-            return pellmor::konf::runGet(arguments);
-        if (command.name == "show") {
-            // The program looks for konf.ini in its own directory; so does show.
-            const std::string dir = QCoreApplication::applicationDirPath().toStdString();
-            return pellmor::konf::runShow(arguments, std::filesystem::path(dir) / "konf.ini");
+        try {
+            return runCommand(command, arguments);
+        } catch (const pellmor::konf::ArgumentError& error) {
+            return usageError(error.what());
         }
-        if (command.name == "scramble")
-            return pellmor::konf::runScramble(arguments);
-        return pellmor::konf::runSetPassword(arguments);
     }
     return usageError("unknown command \"" + words[0] + "\"");
 }
