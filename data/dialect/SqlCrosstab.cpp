@@ -7,9 +7,10 @@
 //   SELECT ANLAGE, Nz(CASE WHEN count(*) FILTER (WHERE <cell>) = 0 THEN NULL
 //     ELSE Sum(V) FILTER (WHERE <cell>) END, 0) AS "01", … FROM t GROUP BY ANLAGE
 //
-// where <cell> is CAST(TYP AS TEXT) = '01' COLLATE JETTEXT. The values arrive
-// as text, so the pivot is compared as text: that holds for numbers and dates
-// as SQLite shows them, and Jet groups text without regard to case.
+// where <cell> is CAST(TYP AS TEXT) = '01' (COLLATE JETTEXT for a value with
+// letters). The values arrive as text, so the pivot is compared as text: that
+// holds for numbers and dates as SQLite shows them, and Jet groups text without
+// regard to case.
 #include "data/dialect/SqlCrosstab.h"
 
 #include "data/dialect/SqlError.h"
@@ -110,7 +111,12 @@ std::string cellValue(SqlTranslator& translator, const Expr& value, const std::s
     const std::string filter = " FILTER (WHERE " + cell + ')';
     for (const Expr* aggregate : aggregates) {
         const std::string call = translator.expr(*aggregate);
-        replaceAll(text, call, "CASE WHEN count(*)" + filter + " = 0 THEN NULL ELSE " + call + filter + " END");
+        // Count(*) of a cell is 0 exactly when the cell has no record: one
+        // aggregate instead of two, the crosstab auditors write most.
+        if (equalsIgnoringCase(call, "count(*)"))
+            replaceAll(text, call, "nullif(" + call + filter + ", 0)");
+        else
+            replaceAll(text, call, "CASE WHEN count(*)" + filter + " = 0 THEN NULL ELSE " + call + filter + " END");
     }
     return text;
 }
@@ -120,7 +126,12 @@ std::string cellCondition(const std::string& pivot, const std::optional<std::str
 {
     if (!value)
         return pivot + " IS NULL";
-    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + " COLLATE JETTEXT";
+    // A value without letters ('01', '2023') equals a text ignoring case only
+    // when it equals it exactly: the plain comparison is the faster one.
+    const bool mayHaveLetters = std::any_of(value->begin(), value->end(), [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+    });
+    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + (mayHaveLetters ? " COLLATE JETTEXT" : "");
 }
 
 // An IN list's item as the text the cell compares with and names the column by.
