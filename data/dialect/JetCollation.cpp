@@ -15,6 +15,8 @@ namespace {
 using detail::folded;
 using detail::nextCodePoint;
 
+char32_t foldedAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
 int compareIgnoringCase(void*, int leftSize, const void* leftData, int rightSize, const void* rightData)
 {
     const auto* left = static_cast<const unsigned char*>(leftData);
@@ -22,10 +24,25 @@ int compareIgnoringCase(void*, int leftSize, const void* leftData, int rightSize
     int l = 0;
     int r = 0;
     while (l < leftSize && r < rightSize) {
-        const char32_t a = folded(nextCodePoint(left, leftSize, l));
-        const char32_t b = folded(nextCodePoint(right, rightSize, r));
-        if (a != b)
-            return a < b ? -1 : 1;
+        // Sorting installation numbers and codes compares ASCII almost only:
+        // it stays in this loop, without decoding or a table lookup.
+        const unsigned char a = left[l];
+        const unsigned char b = right[r];
+        if ((a | b) < 0x80) {
+            if (a != b) {
+                const char32_t fa = foldedAscii(a);
+                const char32_t fb = foldedAscii(b);
+                if (fa != fb)
+                    return fa < fb ? -1 : 1;
+            }
+            ++l;
+            ++r;
+            continue;
+        }
+        const char32_t fa = folded(nextCodePoint(left, leftSize, l));
+        const char32_t fb = folded(nextCodePoint(right, rightSize, r));
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
     }
     if (l < leftSize)
         return 1;

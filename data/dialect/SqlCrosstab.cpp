@@ -179,8 +179,11 @@ std::optional<std::string> pivotValuesQuery(const ParsedStatement& statement)
     // The collation makes 'Zähler' and 'ZÄHLER' one value as in Jet, and sorts text
     // as Jet does; numbers sort as numbers and NULL comes first.
     // The text is the one the cells compare with: CAST gives 2.0 for a real.
-    return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT (" + translator.expr(*crosstab.pivot)
-           + ") COLLATE JETTEXT AS v" + fromWhere(translator, crosstab.select.first) + ") ORDER BY v COLLATE JETTEXT";
+    // The binary DISTINCT over all records is the cheap one; the few values
+    // it leaves are then made distinct without regard to case.
+    return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v COLLATE JETTEXT AS v FROM (SELECT DISTINCT ("
+           + translator.expr(*crosstab.pivot) + ") AS v" + fromWhere(translator, crosstab.select.first)
+           + ")) ORDER BY v COLLATE JETTEXT";
 }
 
 std::string crosstabQuery(const ParsedStatement& statement, const std::vector<std::optional<std::string>>& pivotValues)
