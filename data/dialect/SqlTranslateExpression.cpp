@@ -119,12 +119,14 @@ std::string SqlTranslator::emit(const FunctionCall& f)
 
 std::string SqlTranslator::emit(const Unary& u)
 {
+    // Appended rather than "NOT " + text, which GCC 12 at -O3 warns about wrongly.
+    std::string out;
     switch (u.op) {
-    case UnaryOp::Not: return "NOT " + operand(*u.operand);
-    case UnaryOp::Minus: return "-" + operand(*u.operand);
-    case UnaryOp::Plus: return "+" + operand(*u.operand);
+    case UnaryOp::Not: out = "NOT "; break;
+    case UnaryOp::Minus: out = "-"; break;
+    case UnaryOp::Plus: out = "+"; break;
     }
-    return operand(*u.operand);
+    return out += operand(*u.operand);
 }
 
 std::string SqlTranslator::emit(const Binary& b)

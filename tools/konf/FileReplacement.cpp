@@ -49,7 +49,7 @@ private:
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path& beside)
-        : path_((beside.parent_path() / ("." + beside.filename().string() + ".XXXXXX")).string()),
+        : path_((beside.parent_path() / std::string(".").append(beside.filename().string()).append(".XXXXXX")).string()),
           fd_(::mkstemp(path_.data()))
     {
         if (fd_.get() < 0)
