@@ -56,12 +56,12 @@ int main(int argc, char** argv)
         } catch (const data::NoRowSetError&) {
         }
     }
-    data::Dataset sample(connection, "sample",
-                         "SELECT ANLAGE FROM (SELECT DISTINCT ANLAGE FROM " + table + ") ORDER BY random() LIMIT 21");
-    sample.open();
+    // The sample is the bench's own choice, in the engine's SQL (LIMIT, random()).
+    const auto sample = connection.engine().run("SELECT ANLAGE FROM (SELECT DISTINCT ANLAGE FROM " + table
+                                                + ") ORDER BY random() LIMIT 21");
     std::vector<std::string> installations;
-    for (sample.first(); !sample.eof(); sample.next())
-        installations.push_back(sample.fieldText("ANLAGE"));
+    for (int row = 0; row < sample->rowCount(); ++row)
+        installations.push_back(sample->text(row, 0));
 
     int rows = 0;
     const double clustered = medianDetails(connection, table, installations, rows);
