@@ -122,7 +122,7 @@ std::string cellValue(SqlTranslator& translator, const Expr& value, const std::s
 }
 
 // The cell condition for one value; the pivot is in parentheses already.
-std::string cellCondition(const std::string& pivot, const std::optional<std::string>& value)
+std::string cellCondition(const SqlTarget& target, const std::string& pivot, const std::optional<std::string>& value)
 {
     if (!value)
         return pivot + " IS NULL";
@@ -131,7 +131,7 @@ std::string cellCondition(const std::string& pivot, const std::optional<std::str
     const bool mayHaveLetters = std::any_of(value->begin(), value->end(), [](char c) {
         return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
     });
-    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + (mayHaveLetters ? " COLLATE JETTEXT" : "");
+    return "CAST(" + pivot + " AS TEXT) = " + sqlQuoted(*value) + std::string(mayHaveLetters ? target.ignoringCase() : "");
 }
 
 // An IN list's item as the text the cell compares with and names the column by.
@@ -170,27 +170,29 @@ std::string fromWhere(SqlTranslator& translator, const Select& s)
 
 } // namespace
 
-std::optional<std::string> pivotValuesQuery(const ParsedStatement& statement)
+std::optional<std::string> pivotValuesQuery(const ParsedStatement& statement, const SqlTarget& target)
 {
     const Crosstab& crosstab = crosstabOf(statement);
     if (!crosstab.pivotValues.empty())
         return std::nullopt;
-    SqlTranslator translator;
+    SqlTranslator translator(target);
+    const std::string ignoringCase(target.ignoringCase());
     // The collation makes 'Zähler' and 'ZÄHLER' one value as in Jet, and sorts text
     // as Jet does; numbers sort as numbers and NULL comes first.
     // The text is the one the cells compare with: CAST gives 2.0 for a real.
     // The binary DISTINCT over all records is the cheap one; the few values
     // it leaves are then made distinct without regard to case.
-    return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v COLLATE JETTEXT AS v FROM (SELECT DISTINCT ("
+    return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v" + ignoringCase + " AS v FROM (SELECT DISTINCT ("
            + translator.expr(*crosstab.pivot) + ") AS v" + fromWhere(translator, crosstab.select.first)
-           + ")) ORDER BY v COLLATE JETTEXT";
+           + ") AS __values) AS __distinct ORDER BY v" + ignoringCase + std::string(target.nullsOrder(SortOrder::Asc));
 }
 
-std::string crosstabQuery(const ParsedStatement& statement, const std::vector<std::optional<std::string>>& pivotValues)
+std::string crosstabQuery(const ParsedStatement& statement, const std::vector<std::optional<std::string>>& pivotValues,
+                          const SqlTarget& target)
 {
     const Crosstab& crosstab = crosstabOf(statement);
     const Select& s = crosstab.select.first;
-    SqlTranslator translator;
+    SqlTranslator translator(target);
 
     std::vector<std::optional<std::string>> values;
     if (crosstab.pivotValues.empty())
@@ -205,18 +207,18 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
         if (!item.expr)
             throw SqlSyntaxError(item.at.line, item.at.column, "a crosstab needs its row headings named, not *");
         out += (i ? ", " : "") + translator.expr(*item.expr);
+        const auto* column = std::get_if<ColumnRef>(&item.expr->node);
         if (!item.alias.empty())
-            out += " AS " + sqliteName(item.alias);
+            out += " AS " + target.label(item.alias);
+        else if (column && target.labelsColumns())
+            out += " AS " + target.label(column->column);
     }
     const std::string pivot = '(' + translator.expr(*crosstab.pivot) + ')';
     for (const std::optional<std::string>& value : values) {
         out += (s.items.empty() && &value == &values.front() ? "" : ", ")
-               + cellValue(translator, *crosstab.value, cellCondition(pivot, value));
-        // Always quoted: "01" and "2023" are no names to SQLite otherwise.
-        std::string name;
-        for (char c : value ? *value : std::string("<>"))
-            name += c == '"' ? std::string("\"\"") : std::string(1, c);
-        out += " AS \"" + name + '"';
+               + cellValue(translator, *crosstab.value, cellCondition(target, pivot, value));
+        // Always quoted: "01" and "2023" are no names otherwise.
+        out += " AS " + sqlQuotedIdentifier(value ? *value : std::string("<>"));
     }
     out += translator.tail(s);
     if (!crosstab.select.orderBy.empty()) {
@@ -224,7 +226,8 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
     } else {
         // Jet sorts the rows by their headings, text without regard to case.
         for (std::size_t i = 0; i < s.groupBy.size(); ++i)
-            out += (i ? ", " : " ORDER BY ") + translator.operand(*s.groupBy[i]) + " COLLATE JETTEXT";
+            out += (i ? ", " : " ORDER BY ") + translator.operand(*s.groupBy[i]) + std::string(target.ignoringCase())
+                   + std::string(target.nullsOrder(SortOrder::Asc));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 // nothing there and Nz(Count(*), 0) shows 0.
 #pragma once
 
+#include "data/dialect/SqlTarget.h"
 #include "data/dialect/SqlTree.h"
 
 #include <optional>
@@ -22,7 +23,7 @@ namespace pellmor::data::dialect {
 // in one column, NULL first, text ordered without regard to case. nullopt
 // with an IN list, which names the columns itself. Throws SqlSyntaxError when
 // the statement is not a crosstab.
-std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab);
+std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab, const SqlTarget& target = sqliteTarget());
 
 // The final SQLite query, given the pivot values as text (nullopt for a NULL
 // value) in the order pivotValuesQuery listed them; with an IN list the
@@ -30,6 +31,7 @@ std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab);
 // headings as written, then one per value, named by the value as text ("<>"
 // for NULL). Throws SqlSyntaxError when the statement is not a crosstab or a
 // row heading is * .
-std::string crosstabQuery(const ParsedStatement& crosstab, const std::vector<std::optional<std::string>>& pivotValues);
+std::string crosstabQuery(const ParsedStatement& crosstab, const std::vector<std::optional<std::string>>& pivotValues,
+                          const SqlTarget& target = sqliteTarget());
 
 } // namespace pellmor::data::dialect

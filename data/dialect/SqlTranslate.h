@@ -5,6 +5,7 @@
 // 'Zähler' ignores case as Jet does (collation jetTextCollation).
 #pragma once
 
+#include "data/dialect/SqlTarget.h"
 #include "data/dialect/SqlTree.h"
 
 #include <string>
@@ -14,5 +15,7 @@ namespace pellmor::data::dialect {
 // DROP and CREATE come back as written. A TRANSFORM, a date that is none and a
 // TOP this translation cannot place throw SqlSyntaxError at the node's position.
 std::string translateToSqlite(const ParsedStatement& statement);
+// The same for another engine's target.
+std::string translateFor(const ParsedStatement& statement, const SqlTarget& target);
 
 } // namespace pellmor::data::dialect

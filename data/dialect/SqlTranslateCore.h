@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/SqlText.h"
+#include "data/dialect/SqlTarget.h"
 #include "data/dialect/SqlTree.h"
 
 #include <string>
@@ -15,12 +16,17 @@ namespace pellmor::data::dialect {
 
 // ANLAGE stays ANLAGE; eabl 2023 becomes "eabl 2023", Order becomes "Order".
 std::string sqliteName(std::string_view name);
+// The Jet type of a CAST as the SQLite type of the same kind of value.
+std::string sqliteType(const std::string& jetType);
 // Jet's #3/15/2024# (always month first) and #2024-03-15 14:05# as the ISO
 // text the program stores: '2024-03-15', '2024-03-15 14:05:00'.
 std::string sqliteDate(std::string_view written, Position at);
 
 class SqlTranslator {
 public:
+    explicit SqlTranslator(const SqlTarget& target = sqliteTarget()) : target_(target) {}
+    const SqlTarget& target() const { return target_; }
+
     std::string expr(const Expr& e);
     // e as an operand of an operator: in parentheses unless it is a primary,
     // since SQLite ranks ||, NOT and the comparisons unlike Jet.
@@ -52,6 +58,7 @@ public:
     std::string emit(const ParenTable& p);
 
 private:
+    const SqlTarget& target_;
     std::string list(const std::vector<ExprPtr>& items);
     // A query whose first SELECT carries TOP.
     std::string topQuery(const Query& q);

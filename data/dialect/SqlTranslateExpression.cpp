@@ -31,43 +31,13 @@ bool isLetteredText(const Expr& e)
 // Jet's Mod and \ round both sides to whole numbers first: 7.6 Mod 2 is 0.
 std::string whole(const std::string& operand) { return "CAST(round(" + operand + ") AS INTEGER)"; }
 
-// The Jet type of a CAST as the SQLite type of the same kind of value.
-std::string sqliteType(const std::string& jetType)
-{
-    std::string base;
-    for (char c : jetType) {
-        if (c == '(' || c == ' ')
-            break;
-        base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    static constexpr std::string_view text[] = {"text", "varchar", "char", "nvarchar", "nchar", "memo",
-                                                "longtext", "string", "datetime", "date", "time"};
-    static constexpr std::string_view integer[] = {"integer", "int", "long", "short", "smallint",
-                                                   "byte", "tinyint", "counter", "autoincrement", "bit",
-                                                   "yesno", "logical", "bigint"};
-    static constexpr std::string_view real[] = {"double", "float", "single", "real"};
-    static constexpr std::string_view numeric[] = {"decimal", "numeric", "currency", "money"};
-    const auto in = [&base](const auto& names) {
-        return std::find(std::begin(names), std::end(names), base) != std::end(names);
-    };
-    if (in(text))
-        return "TEXT";
-    if (in(integer))
-        return "INTEGER";
-    if (in(real))
-        return "REAL";
-    if (in(numeric))
-        return "NUMERIC";
-    return jetType;
-}
-
 } // namespace
 
 std::string SqlTranslator::expr(const Expr& e)
 {
     // A date that is none is refused where it stands in the text.
     if (const auto* literal = std::get_if<Literal>(&e.node); literal && literal->kind == LiteralKind::Date)
-        return sqliteDate(literal->value, e.at);
+        return target_.date(literal->value, e.at);
     return std::visit([this](const auto& node) { return emit(node); }, e.node);
 }
 
@@ -91,7 +61,7 @@ std::string SqlTranslator::emit(const Literal& l)
     case LiteralKind::Number: return l.value;
     case LiteralKind::SingleQuoted:
     case LiteralKind::DoubleQuoted: return sqlQuoted(l.value);
-    case LiteralKind::Date: return sqliteDate(l.value, {});
+    case LiteralKind::Date: return target_.date(l.value, {});
     case LiteralKind::True: return "-1";
     case LiteralKind::False: return "0";
     case LiteralKind::Null: return "NULL";
@@ -101,17 +71,12 @@ std::string SqlTranslator::emit(const Literal& l)
 
 std::string SqlTranslator::emit(const ColumnRef& c)
 {
-    return (c.table.empty() ? std::string() : sqliteName(c.table) + '.') + sqliteName(c.column);
+    return (c.table.empty() ? std::string() : target_.name(c.table) + '.') + target_.name(c.column);
 }
 
 std::string SqlTranslator::emit(const FunctionCall& f)
 {
-    // IsNull, Left and Right are SQLite keywords: "Left"(s, 2) is a call.
-    std::string name = f.name;
-    for (const std::string_view jetName : jetFunctionNames())
-        if (equalsIgnoringCase(jetName, f.name))
-            name = '"' + std::string(jetName) + '"';
-    std::string out = name + '(';
+    std::string out = target_.functionName(f.name) + '(';
     if (f.distinct)
         out += "DISTINCT ";
     return out + (f.star ? "*" : list(f.args)) + ')';
@@ -136,18 +101,19 @@ std::string SqlTranslator::emit(const Binary& b)
     switch (b.op) {
     case BinaryOp::Ampersand:
         // 'a' & NULL is 'a' in Jet, NULL & NULL is NULL.
-        return "CASE WHEN " + left + " IS NULL AND " + right + " IS NULL THEN NULL ELSE coalesce(" + left
-               + ", '') || coalesce(" + right + ", '') END";
+        // Each side as text: PostgreSQL joins no number to text by itself.
+        return "CASE WHEN " + left + " IS NULL AND " + right + " IS NULL THEN NULL ELSE coalesce(CAST(" + left
+               + " AS TEXT), '') || coalesce(CAST(" + right + " AS TEXT), '') END";
     case BinaryOp::Mod: return '(' + whole(left) + " % " + whole(right) + ')';
     case BinaryOp::IntDivide: return '(' + whole(left) + " / " + whole(right) + ')';
     // Jet's / always divides exactly: 7 / 2 is 3.5, where SQLite gives 3.
-    case BinaryOp::Divide: return "(CAST(" + left + " AS REAL) / " + right + ')';
+    case BinaryOp::Divide: return "(CAST(" + left + " AS " + target_.castType("Double") + ") / " + right + ')';
     case BinaryOp::Power: return "pow(" + left + ", " + right + ')';
     default: break;
     }
     std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
-        out += " COLLATE JETTEXT";
+        out += target_.ignoringCase();
     return out;
 }
 
@@ -156,7 +122,7 @@ std::string SqlTranslator::emit(const Between& b)
     std::string value = operand(*b.value);
     // The collation of the tested value decides for both bounds.
     if (isLetteredText(*b.low) || isLetteredText(*b.high))
-        value += " COLLATE JETTEXT";
+        value += target_.ignoringCase();
     return value + (b.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(*b.low) + " AND " + operand(*b.high);
 }
 
@@ -164,7 +130,7 @@ std::string SqlTranslator::emit(const InList& in)
 {
     std::string value = operand(*in.value);
     if (std::any_of(in.items.begin(), in.items.end(), [](const ExprPtr& item) { return isLetteredText(*item); }))
-        value += " COLLATE JETTEXT";
+        value += target_.ignoringCase();
     return value + (in.negated ? " NOT IN (" : " IN (") + (in.subquery ? query(*in.subquery) : list(in.items))
            + ')';
 }
@@ -186,7 +152,7 @@ std::string SqlTranslator::emit(const CaseExpr& c)
     return out + " END";
 }
 
-std::string SqlTranslator::emit(const Cast& c) { return "CAST(" + expr(*c.value) + " AS " + sqliteType(c.type) + ')'; }
+std::string SqlTranslator::emit(const Cast& c) { return "CAST(" + expr(*c.value) + " AS " + target_.castType(c.type) + ')'; }
 
 std::string SqlTranslator::emit(const Exists& e) { return "EXISTS (" + query(*e.query) + ')'; }
 

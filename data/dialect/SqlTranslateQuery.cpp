@@ -11,7 +11,6 @@ namespace pellmor::data::dialect {
 
 namespace {
 
-std::string alias(const std::string& name) { return name.empty() ? std::string() : " AS " + sqliteName(name); }
 
 // "DROP TABLE TMP1;\n" is sent as DROP TABLE TMP1.
 std::string withoutEnd(std::string text)
@@ -29,9 +28,15 @@ std::string SqlTranslator::table(const TableRef& t)
     return std::visit([this](const auto& node) { return emit(node); }, t.node);
 }
 
-std::string SqlTranslator::emit(const NamedTable& t) { return sqliteName(t.name) + alias(t.alias); }
+std::string SqlTranslator::emit(const NamedTable& t)
+{
+    return target_.name(t.name) + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
+}
 
-std::string SqlTranslator::emit(const DerivedTable& t) { return '(' + query(*t.query) + ')' + alias(t.alias); }
+std::string SqlTranslator::emit(const DerivedTable& t)
+{
+    return '(' + query(*t.query) + ')' + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
+}
 
 std::string SqlTranslator::emit(const Join& j)
 {
@@ -54,12 +59,16 @@ std::string SqlTranslator::select(const Select& s)
         if (i)
             out += ", ";
         const SelectItem& item = s.items[i];
-        if (item.expr)
-            out += expr(*item.expr) + alias(item.alias);
-        else if (!item.starTable.empty())
-            out += sqliteName(item.starTable) + ".*";
-        else
-            out += '*';
+        if (!item.expr) {
+            out += item.starTable.empty() ? std::string("*") : target_.name(item.starTable) + ".*";
+            continue;
+        }
+        out += expr(*item.expr);
+        const auto* column = std::get_if<ColumnRef>(&item.expr->node);
+        if (!item.alias.empty())
+            out += " AS " + target_.label(item.alias);
+        else if (column && target_.labelsColumns())
+            out += " AS " + target_.label(column->column);
     }
     return out + tail(s);
 }
@@ -86,11 +95,11 @@ std::string SqlTranslator::orderBy(const std::vector<OrderItem>& items)
     std::string out;
     for (const OrderItem& item : items) {
         out += (out.empty() ? " ORDER BY " : ", ") + expr(*item.expr);
-        // Jet and SQLite both put NULLs first ascending and last descending.
         if (item.order == SortOrder::Asc)
             out += " ASC";
         else if (item.order == SortOrder::Desc)
             out += " DESC";
+        out += target_.nullsOrder(item.order);
     }
     return out;
 }
@@ -108,17 +117,20 @@ std::string SqlTranslator::query(const Query& q)
     return out + orderBy(q.orderBy);
 }
 
-std::string translateToSqlite(const ParsedStatement& statement)
+std::string translateToSqlite(const ParsedStatement& statement) { return translateFor(statement, sqliteTarget()); }
+
+std::string translateFor(const ParsedStatement& statement, const SqlTarget& target)
 {
     struct Visitor {
-        std::string operator()(const Query& q) const { return SqlTranslator().query(q); }
+        const SqlTarget& target;
+        std::string operator()(const Query& q) const { return SqlTranslator(target).query(q); }
         std::string operator()(const Crosstab& c) const
         {
             throw SqlSyntaxError(c.at.line, c.at.column, "crosstab queries are translated elsewhere");
         }
         std::string operator()(const Passthrough& p) const { return withoutEnd(p.text); }
     };
-    return std::visit(Visitor{}, statement.body);
+    return std::visit(Visitor{target}, statement.body);
 }
 
 } // namespace pellmor::data::dialect

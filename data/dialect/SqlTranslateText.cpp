@@ -1,11 +1,16 @@
-// Names and literals as SQLite reads them.
+// Names, literals and types as SQLite reads them: the SQLite target.
 #include "data/dialect/SqlTranslateCore.h"
+
+#include "data/dialect/JetFunctions.h"
+#include "data/dialect/SqlToken.h"
 
 #include "data/dialect/SqlError.h"
 #include "data/SqlText.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -128,6 +133,66 @@ std::string sqliteDate(std::string_view written, Position at)
         iso += text;
     }
     return sqlQuoted(iso);
+}
+
+std::string sqliteType(const std::string& jetType)
+{
+    std::string base;
+    for (char c : jetType) {
+        if (c == '(' || c == ' ')
+            break;
+        base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static constexpr std::string_view text[] = {"text", "varchar", "char", "nvarchar", "nchar", "memo",
+                                                "longtext", "string", "datetime", "date", "time"};
+    static constexpr std::string_view integer[] = {"integer", "int", "long", "short", "smallint",
+                                                   "byte", "tinyint", "counter", "autoincrement", "bit",
+                                                   "yesno", "logical", "bigint"};
+    static constexpr std::string_view real[] = {"double", "float", "single", "real"};
+    static constexpr std::string_view numeric[] = {"decimal", "numeric", "currency", "money"};
+    const auto in = [&base](const auto& names) {
+        return std::find(std::begin(names), std::end(names), base) != std::end(names);
+    };
+    if (in(text))
+        return "TEXT";
+    if (in(integer))
+        return "INTEGER";
+    if (in(real))
+        return "REAL";
+    if (in(numeric))
+        return "NUMERIC";
+    return jetType;
+}
+
+namespace {
+
+class SqliteTarget final : public SqlTarget {
+public:
+    std::string name(std::string_view written) const override { return sqliteName(written); }
+    // SQLite shows a column under the name the query wrote.
+    std::string label(std::string_view written) const override { return sqliteName(written); }
+    bool labelsColumns() const override { return false; }
+    std::string date(std::string_view written, Position at) const override { return sqliteDate(written, at); }
+    std::string_view ignoringCase() const override { return " COLLATE JETTEXT"; }
+    std::string functionName(std::string_view written) const override
+    {
+        // IsNull, Left and Right are SQLite keywords: "Left"(s, 2) is a call.
+        for (const std::string_view jetName : jetFunctionNames())
+            if (equalsIgnoringCase(jetName, written))
+                return '"' + std::string(jetName) + '"';
+        return std::string(written);
+    }
+    std::string castType(const std::string& jetType) const override { return sqliteType(jetType); }
+    // SQLite already puts NULLs first ascending and last descending.
+    std::string_view nullsOrder(SortOrder) const override { return {}; }
+};
+
+} // namespace
+
+const SqlTarget& sqliteTarget()
+{
+    static const SqliteTarget target;
+    return target;
 }
 
 } // namespace pellmor::data::dialect

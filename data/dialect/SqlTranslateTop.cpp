@@ -43,14 +43,16 @@ std::string SqlTranslator::topQuery(const Query& q)
             name = column ? column->column : text;
         }
         inner += (i ? ", " : "") + text + " AS " + helper;
-        outer += (i ? ", " : "") + helper + " AS " + sqliteName(name);
+        outer += (i ? ", " : "") + helper + " AS " + target_.label(name);
     }
     std::string keys;
     std::string outerOrder;
     for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
         const OrderItem& item = q.orderBy[i];
         const std::string helper = "__k" + std::to_string(i + 1);
-        const std::string direction = item.order == SortOrder::Desc ? " DESC" : " ASC";
+        const std::string direction = std::string(item.order == SortOrder::Desc ? " DESC" : " ASC")
+                                      + std::string(target_.nullsOrder(item.order == SortOrder::Desc ? SortOrder::Desc
+                                                                                                     : SortOrder::Asc));
         inner += ", " + expr(*item.expr) + " AS " + helper;
         keys += (i ? ", " : "") + expr(*item.expr) + direction;
         outerOrder += (i ? ", " : " ORDER BY ") + helper + direction;
@@ -64,7 +66,8 @@ std::string SqlTranslator::topQuery(const Query& q)
         inner += ", count(*) OVER () AS __n";
         cut = "(__r - 1) * 100 < " + top.count + " * __n";
     }
-    return outer + " FROM (" + inner + tail(s) + ") WHERE " + cut + outerOrder;
+    // Every engine takes a derived table with a name; PostgreSQL needs one.
+    return outer + " FROM (" + inner + tail(s) + ") AS __top WHERE " + cut + outerOrder;
 }
 
 } // namespace pellmor::data::dialect

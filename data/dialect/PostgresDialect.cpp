@@ -1,0 +1,88 @@
+#include "data/dialect/PostgresDialect.h"
+
+#include "data/SqlText.h"
+#include "data/dialect/JetFunctions.h"
+#include "data/dialect/SqlCrosstab.h"
+#include "data/dialect/SqlToken.h"
+#include "data/dialect/SqlTranslate.h"
+#include "data/dialect/SqlTranslateCore.h"
+
+#include <QString>
+
+namespace pellmor::data::dialect {
+namespace {
+
+class PostgresTarget final : public SqlTarget {
+public:
+    std::string name(std::string_view written) const override { return sqlQuotedIdentifier(postgresName(written)); }
+    std::string label(std::string_view written) const override { return sqlQuotedIdentifier(written); }
+    bool labelsColumns() const override { return true; }
+    std::string date(std::string_view written, Position at) const override
+    {
+        return "CAST(" + sqliteDate(written, at) + " AS timestamp)";
+    }
+    std::string_view ignoringCase() const override { return " COLLATE pellmor.jettext"; }
+    std::string functionName(std::string_view written) const override
+    {
+        for (const std::string_view jetName : jetFunctionNames())
+            if (equalsIgnoringCase(jetName, written))
+                return std::string(postgresJetSchema) + '.' + postgresName(jetName);
+        return std::string(written);
+    }
+    std::string castType(const std::string& jetType) const override
+    {
+        const std::string type = sqliteType(jetType);
+        if (type == "TEXT")
+            return "text";
+        if (type == "INTEGER")
+            return "bigint";
+        if (type == "REAL")
+            return "double precision";
+        if (type == "NUMERIC")
+            return "numeric";
+        return type;
+    }
+    // The server sorts NULLs last ascending and first descending by itself.
+    std::string_view nullsOrder(SortOrder order) const override
+    {
+        return order == SortOrder::Desc ? " NULLS LAST" : " NULLS FIRST";
+    }
+};
+
+class PostgresDialect final : public SqlDialect {
+public:
+    std::string translate(const ParsedStatement& statement) const override
+    {
+        return translateFor(statement, postgresTarget());
+    }
+    std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override
+    {
+        return dialect::pivotValuesQuery(crosstab, postgresTarget());
+    }
+    std::string crosstabQuery(const ParsedStatement& crosstab,
+                              const std::vector<std::optional<std::string>>& pivotValues) const override
+    {
+        return dialect::crosstabQuery(crosstab, pivotValues, postgresTarget());
+    }
+};
+
+} // namespace
+
+std::string postgresName(std::string_view written)
+{
+    return QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size())).toLower().toStdString();
+}
+
+const SqlTarget& postgresTarget()
+{
+    static const PostgresTarget target;
+    return target;
+}
+
+const SqlDialect& postgresDialect()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+} // namespace pellmor::data::dialect

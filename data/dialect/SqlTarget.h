@@ -1,0 +1,40 @@
+// What the translation of Jet SQL writes differently for each engine: names,
+// date literals, the collation that ignores case, the names of Jet's
+// functions, the types of a CAST and where NULLs sort. Everything else is
+// SQL both engines read alike.
+#pragma once
+
+#include "data/dialect/SqlTree.h"
+
+#include <string>
+#include <string_view>
+
+namespace pellmor::data::dialect {
+
+class SqlTarget {
+public:
+    virtual ~SqlTarget() = default;
+    // A table, column or correlation name as the engine finds it.
+    virtual std::string name(std::string_view written) const = 0;
+    // The name a result column shows, exactly as the query wrote it.
+    virtual std::string label(std::string_view written) const = 0;
+    // Whether a column selected without AS needs its written name as a label
+    // (an engine that folds names would show "anlage" for ANLAGE).
+    virtual bool labelsColumns() const = 0;
+    // #3/15/2024# as the engine's date; throws SqlSyntaxError for no date.
+    virtual std::string date(std::string_view written, Position at) const = 0;
+    // Appended to a comparison that must ignore case as Jet does.
+    virtual std::string_view ignoringCase() const = 0;
+    // The name a call of the function written so is sent under.
+    virtual std::string functionName(std::string_view written) const = 0;
+    // The engine's type for a Jet type name in CAST (Long, Double, Text).
+    virtual std::string castType(const std::string& jetType) const = 0;
+    // Appended to an ORDER BY key so that NULLs come first ascending and last
+    // descending, as in Jet.
+    virtual std::string_view nullsOrder(SortOrder order) const = 0;
+};
+
+// SQLite with the Jet functions and the collation registered.
+const SqlTarget& sqliteTarget();
+
+} // namespace pellmor::data::dialect
