@@ -22,6 +22,12 @@ public:
         return "CAST(" + sqliteDate(written, at) + " AS timestamp)";
     }
     std::string_view ignoringCase() const override { return " COLLATE pellmor.jettext"; }
+    // ILIKE folds case by the database's locale; the collation that ignores
+    // case cannot serve LIKE on this server, and \\ would escape by default.
+    std::string like(const std::string& value, const std::string& pattern, bool negated) const override
+    {
+        return value + (negated ? " NOT ILIKE " : " ILIKE ") + pattern + " ESCAPE ''";
+    }
     std::string functionName(std::string_view written) const override
     {
         for (const std::string_view jetName : jetFunctionNames())

@@ -209,7 +209,7 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
         out += (i ? ", " : "") + translator.expr(*item.expr);
         const auto* column = std::get_if<ColumnRef>(&item.expr->node);
         if (!item.alias.empty())
-            out += " AS " + target.label(item.alias);
+            out += " AS " + translator.resultName(item.alias);
         else if (column && target.labelsColumns())
             out += " AS " + target.label(column->column);
     }

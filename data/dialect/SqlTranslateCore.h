@@ -57,8 +57,17 @@ public:
     std::string emit(const Join& j);
     std::string emit(const ParenTable& p);
 
+    // The name of a result column: labelled as written for the statement's
+    // own result, the engine's name inside a derived table or subquery,
+    // where the outer query refers to it by name.
+    std::string resultName(std::string_view written) const;
+
 private:
+    // A query inside another (derived table, subquery, EXISTS, IN).
+    std::string nestedQuery(const Query& q);
+
     const SqlTarget& target_;
+    int nested_ = 0;
     std::string list(const std::vector<ExprPtr>& items);
     // A query whose first SELECT carries TOP.
     std::string topQuery(const Query& q);

@@ -111,6 +111,8 @@ std::string SqlTranslator::emit(const Binary& b)
     case BinaryOp::Power: return "pow(" + left + ", " + right + ')';
     default: break;
     }
+    if (b.op == BinaryOp::Like || b.op == BinaryOp::NotLike)
+        return target_.like(left, right, b.op == BinaryOp::NotLike);
     std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
         out += target_.ignoringCase();
@@ -131,7 +133,7 @@ std::string SqlTranslator::emit(const InList& in)
     std::string value = operand(*in.value);
     if (std::any_of(in.items.begin(), in.items.end(), [](const ExprPtr& item) { return isLetteredText(*item); }))
         value += target_.ignoringCase();
-    return value + (in.negated ? " NOT IN (" : " IN (") + (in.subquery ? query(*in.subquery) : list(in.items))
+    return value + (in.negated ? " NOT IN (" : " IN (") + (in.subquery ? nestedQuery(*in.subquery) : list(in.items))
            + ')';
 }
 
@@ -154,9 +156,9 @@ std::string SqlTranslator::emit(const CaseExpr& c)
 
 std::string SqlTranslator::emit(const Cast& c) { return "CAST(" + expr(*c.value) + " AS " + target_.castType(c.type) + ')'; }
 
-std::string SqlTranslator::emit(const Exists& e) { return "EXISTS (" + query(*e.query) + ')'; }
+std::string SqlTranslator::emit(const Exists& e) { return "EXISTS (" + nestedQuery(*e.query) + ')'; }
 
-std::string SqlTranslator::emit(const Subquery& s) { return '(' + query(*s.query) + ')'; }
+std::string SqlTranslator::emit(const Subquery& s) { return '(' + nestedQuery(*s.query) + ')'; }
 
 std::string SqlTranslator::emit(const Paren& p) { return '(' + expr(*p.inner) + ')'; }
 

@@ -35,7 +35,7 @@ std::string SqlTranslator::emit(const NamedTable& t)
 
 std::string SqlTranslator::emit(const DerivedTable& t)
 {
-    return '(' + query(*t.query) + ')' + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
+    return '(' + nestedQuery(*t.query) + ')' + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
 }
 
 std::string SqlTranslator::emit(const Join& j)
@@ -66,8 +66,8 @@ std::string SqlTranslator::select(const Select& s)
         out += expr(*item.expr);
         const auto* column = std::get_if<ColumnRef>(&item.expr->node);
         if (!item.alias.empty())
-            out += " AS " + target_.label(item.alias);
-        else if (column && target_.labelsColumns())
+            out += " AS " + resultName(item.alias);
+        else if (column && target_.labelsColumns() && nested_ == 0)
             out += " AS " + target_.label(column->column);
     }
     return out + tail(s);
@@ -102,6 +102,19 @@ std::string SqlTranslator::orderBy(const std::vector<OrderItem>& items)
         out += target_.nullsOrder(item.order);
     }
     return out;
+}
+
+std::string SqlTranslator::nestedQuery(const Query& q)
+{
+    ++nested_;
+    std::string out = query(q);
+    --nested_;
+    return out;
+}
+
+std::string SqlTranslator::resultName(std::string_view written) const
+{
+    return nested_ == 0 ? target_.label(written) : target_.name(written);
 }
 
 std::string SqlTranslator::query(const Query& q)

@@ -174,6 +174,12 @@ public:
     bool labelsColumns() const override { return false; }
     std::string date(std::string_view written, Position at) const override { return sqliteDate(written, at); }
     std::string_view ignoringCase() const override { return " COLLATE JETTEXT"; }
+    // The registered like() ignores case by itself; SQLite has no escape
+    // character unless one is named.
+    std::string like(const std::string& value, const std::string& pattern, bool negated) const override
+    {
+        return value + (negated ? " NOT LIKE " : " LIKE ") + pattern;
+    }
     std::string functionName(std::string_view written) const override
     {
         // IsNull, Left and Right are SQLite keywords: "Left"(s, 2) is a call.

@@ -43,7 +43,7 @@ std::string SqlTranslator::topQuery(const Query& q)
             name = column ? column->column : text;
         }
         inner += (i ? ", " : "") + text + " AS " + helper;
-        outer += (i ? ", " : "") + helper + " AS " + target_.label(name);
+        outer += (i ? ", " : "") + helper + " AS " + resultName(name);
     }
     std::string keys;
     std::string outerOrder;
