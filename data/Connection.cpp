@@ -2,6 +2,7 @@
 
 #include "data/ConnectionString.h"
 #include "data/DbError.h"
+#include "data/PostgresEngine.h"
 #include "data/SqliteEngine.h"
 
 #include <strings.h>
@@ -19,6 +20,8 @@ std::unique_ptr<Engine> openEngine(const std::string& providerText, const std::s
             throw DbError(ErrorKind::Other, 0, "The connection string names no Data Source.");
         return std::make_unique<SqliteEngine>(*file);
     }
+    if (strcasecmp(provider.c_str(), "PostgreSQL") == 0)
+        return std::make_unique<PostgresEngine>(settings);
     throw DbError(ErrorKind::Other, 0, "The provider \"" + provider + "\" is not known.");
 }
 

@@ -49,6 +49,12 @@ public:
     virtual bool inBatch() const = 0;
     // How Jet SQL is put in this engine's SQL (runJetStatement).
     virtual const dialect::SqlDialect& dialect() const = 0;
+    // Makes ready the place of a scratch table (TMP1, TMP2) before it is
+    // dropped and made anew, so that the drop finds this user's own table.
+    // Throws DbError naming what is missing when the place cannot be made.
+    virtual void prepareScratchTable(const std::string& table) = 0;
+    // How many rows one insertRows should carry for writes to go fastest.
+    virtual int rowsPerBulkWrite() const = 0;
 };
 
 // Opens the engine that the provider names, with the connection string's settings.

@@ -7,6 +7,7 @@
 #include "data/QueryRun.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,9 @@
 namespace pellmor::data {
 namespace {
 
-constexpr int kRowsPerStatement = 100;
+// A refused run is split in halves until its parts are this short; then its
+// rows go in one at a time.
+constexpr int kRowsOneByOne = 100;
 
 // Counts the rows as they go in, and takes back those of a unit the engine
 // rolled back or could not commit.
@@ -68,12 +71,19 @@ void beginBatch(std::optional<Batch>& batch, Dataset& scratch, RowLedger& ledger
 ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
                                  const std::function<const std::string&(int)>& valueOf)
 {
+    ScratchWrite result;
+    RowLedger ledger(result);
+    try {
+        scratch.connection().engine().prepareScratchTable(table);
+    } catch (const std::exception& e) {
+        // Without its place the table cannot take a row: all are counted, with the reason.
+        ledger.failed(e, count);
+        return result;
+    }
     sendStatement(scratch, "DROP TABLE " + table);
     sendStatement(scratch, "CREATE TABLE " + table + " (ANLAGE varchar(20))");
     sendStatement(scratch, "SELECT ANLAGE FROM " + table);
 
-    ScratchWrite result;
-    RowLedger ledger(result);
     // The rows go in as one unit of work, which keeps a million rows fast; a
     // row the engine refuses is undone alone.
     std::optional<Batch> batch;
@@ -97,12 +107,11 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
     };
     // The rows go in by runs, one statement a run: a statement per row costs
     // the engine more than the rows themselves. A run that is refused (a value
-    // too long, a full disk) is undone whole and written again row by row, so
-    // that one refused row never keeps the others out.
+    // too long, a full disk) is undone whole and written again in halves, and
+    // short parts row by row, so that one refused row never keeps the others
+    // out.
     std::vector<std::string_view> run;
-    run.reserve(kRowsPerStatement);
-    for (int first = 1; first <= count; first += kRowsPerStatement) {
-        const int last = std::min(count, first + kRowsPerStatement - 1);
+    const std::function<void(int, int)> writeRun = [&](int first, int last) {
         run.clear();
         for (int i = first; i <= last; ++i)
             run.push_back(valueOf(i));
@@ -110,16 +119,25 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
             scratch.postRows("ANLAGE", run);
             for (int i = first; i <= last; ++i)
                 ledger.written();
-            continue;
+            return;
         } catch (const std::exception& e) {
             if (batch && batch->lostByEngine()) {
                 ledger.unitLost(e);
                 beginBatch(batch, scratch, ledger);
             }
         }
-        for (int i = first; i <= last; ++i)
-            writeOne(i);
-    }
+        if (last - first < kRowsOneByOne) {
+            for (int i = first; i <= last; ++i)
+                writeOne(i);
+            return;
+        }
+        const int middle = first + (last - first) / 2;
+        writeRun(first, middle);
+        writeRun(middle + 1, last);
+    };
+    const int rowsPerRun = std::max(1, scratch.connection().engine().rowsPerBulkWrite());
+    for (int first = 1; first <= count; first += rowsPerRun)
+        writeRun(first, std::min(count, first + rowsPerRun - 1));
     if (batch) {
         try {
             batch->commit();

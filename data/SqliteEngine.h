@@ -31,6 +31,10 @@ public:
     void rollbackBatch() override;
     bool inBatch() const override;
     const dialect::SqlDialect& dialect() const override;
+    // The file is the user's own: the scratch tables need no place made.
+    void prepareScratchTable(const std::string&) override {}
+    // A statement per row costs more than the rows; longer ones gain nothing.
+    int rowsPerBulkWrite() const override { return 100; }
 
     // How long a statement waits for another connection's lock.
     static constexpr int kLockWaitMs = 5000;

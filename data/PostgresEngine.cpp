@@ -1,0 +1,234 @@
+#include "data/PostgresEngine.h"
+
+#include "data/PostgresConnect.h"
+#include "data/PostgresErrors.h"
+#include "data/PostgresInserter.h"
+#include "data/PostgresJetFunctions.h"
+#include "data/PostgresResult.h"
+#include "data/PostgresSnapshot.h"
+#include "data/SqlText.h"
+
+#include <libpq-fe.h>
+
+#include "data/dialect/PostgresDialect.h"
+
+#include <optional>
+#include <set>
+
+namespace pellmor::data {
+
+namespace {
+
+// The server refuses a second statement in the extended protocol with a
+// syntax error that, unlike the parser's, points at no position.
+DbError statementError(const PGresult* result, const PGconn* conn, const std::string& sql)
+{
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state && std::string_view(state) == "42601" && !PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION))
+        return DbError(ErrorKind::Database, sqlStateCode(state), "Only one statement can be run at a time.", sql);
+    return resultError(result, conn, sql);
+}
+
+// Ends a COPY the server started, so that the connection is free again.
+void endCopy(PGconn* conn, ExecStatusType status)
+{
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(conn, "COPY is not supported by this program.");
+    } else if (status == PGRES_COPY_OUT) {
+        char* buffer = nullptr;
+        while (PQgetCopyData(conn, &buffer, 0) > 0)
+            PQfreemem(buffer);
+    }
+}
+
+} // namespace
+
+std::string postgresIdentifier(const std::string& name)
+{
+    return sqlQuotedIdentifier(dialect::postgresName(name));
+}
+
+PostgresEngine::PostgresEngine(const ConnectionString& settings)
+    : conn_(connectPostgres(settings, kConnectSeconds))
+{
+    try {
+        // Dates and times arrive as ISO text, the form the snapshot keeps them in.
+        execute("SET DateStyle = ISO");
+        installPostgresJetFunctions([this](const std::string& sql) { return firstValue(sql); });
+        // The user's own schema goes before whatever the server's settings
+        // put on the path: TMP1 and TMP2 are found there first, by the
+        // program's statements and by the auditors' queries alike. A schema
+        // not made yet is passed over by the server until it exists.
+        execute("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(current_user) "
+                "|| CASE WHEN pg_catalog.current_setting('search_path') = '' THEN '' "
+                "ELSE ', ' || pg_catalog.current_setting('search_path') END, false)");
+    } catch (...) {
+        PQfinish(conn_);
+        throw;
+    }
+}
+
+PostgresEngine::~PostgresEngine()
+{
+    PQfinish(conn_);
+}
+
+std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLimit)
+{
+    // Sent with the extended protocol even without parameters: it carries one
+    // statement only. Single-row mode streams the rows into the snapshot
+    // without holding the whole result a second time.
+    if (!PQsendQueryParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        throw resultError(nullptr, conn_, sql);
+    PQsetSingleRowMode(conn_);
+    std::optional<PostgresSnapshotBuilder> builder;
+    std::optional<DbError> failure;
+    // Every result is read, also after a failure, so that the connection is
+    // ready for the next statement.
+    while (PGresult* raw = PQgetResult(conn_)) {
+        const PostgresResult result(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (failure)
+            continue;
+        switch (status) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            try {
+                if (!builder)
+                    builder.emplace(raw);
+                builder->addRows(raw, rowLimit);
+            } catch (const std::bad_alloc&) {
+                failure = DbError(ErrorKind::Other, 0, "Not enough memory for the result.", sql);
+            }
+            break;
+        case PGRES_COMMAND_OK:
+            break;
+        case PGRES_EMPTY_QUERY:
+            failure = DbError(ErrorKind::Database, 0, "The statement is empty.", sql);
+            break;
+        case PGRES_COPY_IN:
+        case PGRES_COPY_OUT:
+            endCopy(conn_, status);
+            failure = DbError(ErrorKind::Other, 0, "COPY is not supported by this program.", sql);
+            break;
+        default:
+            failure = statementError(raw, conn_, sql);
+            break;
+        }
+    }
+    if (failure)
+        throw *failure;
+    if (!builder)
+        return nullptr;
+    return builder->finish();
+}
+
+std::vector<std::string> PostgresEngine::tableNames()
+{
+    // The schemas of the search path in their order; a name in an earlier
+    // schema hides the same name further on, as it does in a query.
+    const std::string sql = "SELECT c.relname FROM pg_catalog.pg_class c "
+                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                            "JOIN unnest(pg_catalog.current_schemas(false)) WITH ORDINALITY AS s(name, position) "
+                            "ON s.name = n.nspname "
+                            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition "
+                            "ORDER BY s.position, c.relname";
+    const PostgresResult result = execPostgres(conn_, sql);
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        std::string name = PQgetvalue(result.get(), r, 0);
+        if (seen.insert(name).second)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::unique_ptr<RowInserter> PostgresEngine::prepareInsert(const std::string& table,
+                                                           const std::vector<std::string>& columns)
+{
+    return std::make_unique<PostgresInserter>(conn_, table, columns);
+}
+
+void PostgresEngine::execute(const std::string& sql)
+{
+    execPostgres(conn_, sql);
+}
+
+std::optional<std::string> PostgresEngine::firstValue(const std::string& sql)
+{
+    const PostgresResult result = execPostgres(conn_, sql);
+    if (PQntuples(result.get()) == 0 || PQnfields(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+        return std::nullopt;
+    return std::string(PQgetvalue(result.get(), 0, 0));
+}
+
+void PostgresEngine::ensureScratchSchema()
+{
+    if (!scratchSchema_.empty())
+        return;
+    const std::string role = firstValue("SELECT current_user").value_or("");
+    const std::string schema = sqlQuotedIdentifier(role);
+    const std::string database = firstValue("SELECT pg_catalog.current_database()").value_or("");
+    const bool exists = firstValue("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = current_user").has_value();
+    if (!exists) {
+        if (!firstValue("SELECT 1 WHERE pg_catalog.has_database_privilege(pg_catalog.current_database(), 'CREATE')"))
+            throw DbError(ErrorKind::Database, sqlStateCode("42501"),
+                          "The scratch tables of the role " + role + " belong in its own schema " + schema
+                              + ", which does not exist, and the role lacks the right to create it: CREATE on the "
+                                "database "
+                              + database + ". An administrator can create it with: CREATE SCHEMA " + schema
+                              + " AUTHORIZATION " + schema + ";");
+        execute("CREATE SCHEMA IF NOT EXISTS " + schema + " AUTHORIZATION CURRENT_USER");
+    } else if (!firstValue("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = current_user "
+                               "AND pg_catalog.has_schema_privilege(oid, 'CREATE')")) {
+        throw DbError(ErrorKind::Database, sqlStateCode("42501"),
+                      "The role " + role + " lacks the right CREATE on its own schema " + schema
+                          + ", where its scratch tables belong. An administrator can give it with: GRANT CREATE ON "
+                            "SCHEMA "
+                          + schema + " TO " + schema + ";");
+    }
+    scratchSchema_ = schema;
+}
+
+void PostgresEngine::prepareScratchTable(const std::string& table)
+{
+    ensureScratchSchema();
+    // The table is made in the user's schema if it is not there yet, so that
+    // the drop that follows can never reach a table of the same name
+    // further on the path, in a schema shared with others.
+    execute("CREATE TABLE IF NOT EXISTS " + scratchSchema_ + "." + postgresIdentifier(table) + " (" + postgresIdentifier("ANLAGE") + " varchar(20))");
+}
+
+void PostgresEngine::beginBatch() { execute("BEGIN"); }
+
+void PostgresEngine::commitBatch()
+{
+    // After a failed statement the server takes COMMIT for ROLLBACK without
+    // an error: the writer must learn that nothing of the unit was kept.
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        execute("ROLLBACK");
+        throw DbError(ErrorKind::Database, sqlStateCode("25P02"),
+                      "The unit of writes was undone: a statement in it failed.", "COMMIT");
+    }
+    execute("COMMIT");
+}
+
+void PostgresEngine::rollbackBatch()
+{
+    if (inBatch())
+        execute("ROLLBACK");
+}
+
+bool PostgresEngine::inBatch() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+const dialect::SqlDialect& PostgresEngine::dialect() const
+{
+    return dialect::postgresDialect();
+}
+
+} // namespace pellmor::data
