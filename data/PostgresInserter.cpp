@@ -4,6 +4,7 @@
 #include "data/IgnoredErrors.h"
 #include "data/PostgresCopy.h"
 #include "data/PostgresEngine.h"
+#include "data/PostgresErrors.h"
 #include "data/PostgresResult.h"
 
 #include <libpq-fe.h>
@@ -49,7 +50,21 @@ void PostgresInserter::insert(const std::vector<std::string>& values)
     std::vector<const char*> texts;
     for (const std::string& value : values)
         texts.push_back(value.c_str());
-    inOwnSavepoint([&] { execPostgres(conn_, insert_, static_cast<int>(texts.size()), texts.data()); });
+    try {
+        inOwnSavepoint([&] { execPostgres(conn_, insert_, static_cast<int>(texts.size()), texts.data()); });
+    } catch (const DbError& error) {
+        // The server does not say which value was too long; the row's writer
+        // reports it, so the message names it.
+        if (error.engineCode() != sqlStateCode("22001"))
+            throw;
+        std::string row;
+        for (std::size_t c = 0; c < values.size(); ++c)
+            row += (c ? "\", \"" : "\"") + values[c] + (c + 1 == values.size() ? "\"" : "");
+        throw DbError(error.kind(), error.engineCode(),
+                      (values.size() == 1 ? "The value " : "A value of ") + row + " is too long for its column: "
+                          + error.what(),
+                      insert_);
+    }
 }
 
 void PostgresInserter::insertRows(const std::vector<std::string_view>& values, int rows)

@@ -25,6 +25,7 @@ enum : Oid {
     kTimestamp = 1114,
     kTimestampTz = 1184,
     kTimeTz = 1266,
+    kNumeric = 1700,
 };
 
 bool isDateType(Oid type)
@@ -52,6 +53,9 @@ PostgresSnapshotBuilder::PostgresSnapshotBuilder(const pg_result* described)
         case kFloat8:
             kinds_.push_back(Kind::Real);
             break;
+        case kNumeric:
+            kinds_.push_back(Kind::Decimal);
+            break;
         case kBool:
             kinds_.push_back(Kind::Boolean);
             break;
@@ -59,7 +63,6 @@ PostgresSnapshotBuilder::PostgresSnapshotBuilder(const pg_result* described)
             kinds_.push_back(Kind::Bytes);
             break;
         default:
-            // numeric stays text: its exact decimal digits, as the SQLite engine keeps decimals.
             kinds_.push_back(Kind::Text);
             break;
         }
@@ -103,6 +106,27 @@ void PostgresSnapshotBuilder::addValue(Kind kind, const char* text, int length)
             snapshot_->addValue(ValueType::Real, {number, static_cast<std::size_t>(end - number)});
         } else {
             snapshot_->addValue(ValueType::Real, raw);
+        }
+        return;
+    }
+    case Kind::Decimal: {
+        // The exact digits stay; only the zeros the column's scale added go.
+        std::string_view digits = raw;
+        if (digits.find_first_not_of("+-0123456789.") != std::string_view::npos) {
+            snapshot_->addValue(ValueType::Text, raw); // NaN, Infinity
+            return;
+        }
+        if (digits.find('.') == std::string_view::npos) {
+            snapshot_->addValue(ValueType::Integer, digits);
+            return;
+        }
+        while (digits.back() == '0')
+            digits.remove_suffix(1);
+        if (digits.back() == '.') {
+            digits.remove_suffix(1);
+            snapshot_->addValue(ValueType::Integer, digits);
+        } else {
+            snapshot_->addValue(ValueType::Real, digits);
         }
         return;
     }

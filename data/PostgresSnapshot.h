@@ -1,7 +1,9 @@
 // Rows of a PostgreSQL result, read in text form, put into the compact
 // snapshot the way the SQLite engine puts its values: whole numbers as
-// integers, floating-point numbers in their shortest form, exact decimals as
-// text, booleans as Jet's -1 and 0, bytea as the bytes it holds.
+// integers, floating-point numbers in their shortest form, exact decimals with
+// all their digits but without the trailing zeros of their scale (88.000 is
+// 88, as a decimal column shows it on the embedded engine), booleans as Jet's
+// -1 and 0, bytea as the bytes it holds.
 #pragma once
 
 #include "data/Snapshot.h"
@@ -24,7 +26,7 @@ public:
     std::unique_ptr<Snapshot> finish();
 
 private:
-    enum class Kind { Integer, Real, Text, Boolean, Bytes };
+    enum class Kind { Integer, Real, Decimal, Text, Boolean, Bytes };
     void addValue(Kind kind, const char* text, int length);
 
     std::vector<Kind> kinds_;

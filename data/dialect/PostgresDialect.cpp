@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace pellmor::data::dialect {
 namespace {
 
@@ -53,6 +55,7 @@ public:
     {
         return order == SortOrder::Desc ? " NULLS LAST" : " NULLS FIRST";
     }
+    bool conditionsAreTruthValues() const override { return true; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -76,7 +79,10 @@ public:
 
 std::string postgresName(std::string_view written)
 {
-    return QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size())).toLower().toStdString();
+    const QString name = QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size()));
+    const bool plainWord = !name.isEmpty() && !name.front().isDigit()
+                           && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+    return plainWord ? name.toLower().toStdString() : std::string(written);
 }
 
 const SqlTarget& postgresTarget()

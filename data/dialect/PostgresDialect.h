@@ -17,8 +17,12 @@ inline constexpr std::string_view postgresJetSchema = "pellmor";
 const SqlTarget& postgresTarget();
 const SqlDialect& postgresDialect();
 
-// A Jet name as PostgreSQL finds the object created under it: "Zähler Nr"
-// becomes "zähler nr".
+// A Jet name as PostgreSQL finds the object created under it. Jet ignores
+// case in names, PostgreSQL folds a name written without quotes to lower
+// case: a name that could be written so (letters, digits, underscores) is
+// taken in lower case, "ZählerNr" as "zählernr", TMP1 as tmp1. A name that
+// only quotes can hold ("e Strom/Gas") was made with its letters as they
+// are, and keeps them.
 std::string postgresName(std::string_view written);
 
 } // namespace pellmor::data::dialect

@@ -164,7 +164,7 @@ std::string fromWhere(SqlTranslator& translator, const Select& s)
     for (std::size_t i = 0; i < s.from.size(); ++i)
         out += (i ? ", " : " FROM ") + translator.table(*s.from[i]);
     if (s.where)
-        out += " WHERE " + translator.expr(*s.where);
+        out += " WHERE " + translator.condition(*s.where);
     return out;
 }
 

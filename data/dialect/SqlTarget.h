@@ -35,6 +35,9 @@ public:
     // Appended to an ORDER BY key so that NULLs come first ascending and last
     // descending, as in Jet.
     virtual std::string_view nullsOrder(SortOrder order) const = 0;
+    // Whether WHERE, AND, NOT and their like take only truth values, so that
+    // a number standing there must be compared with 0.
+    virtual bool conditionsAreTruthValues() const = 0;
 };
 
 // SQLite with the Jet functions and the collation registered.

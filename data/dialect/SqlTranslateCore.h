@@ -31,6 +31,9 @@ public:
     // e as an operand of an operator: in parentheses unless it is a primary,
     // since SQLite ranks ||, NOT and the comparisons unlike Jet.
     std::string operand(const Expr& e);
+    // e where a truth value is asked for (WHERE, ON, HAVING, WHEN, the sides
+    // of AND and OR, NOT): Jet takes any number there, 0 as false.
+    std::string condition(const Expr& e);
     std::string query(const Query& q);
     std::string table(const TableRef& t);
     std::string select(const Select& s);

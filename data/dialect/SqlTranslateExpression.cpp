@@ -28,6 +28,21 @@ bool isLetteredText(const Expr& e)
                        });
 }
 
+// Whether e gives a truth value by itself: a comparison, a test, a logical
+// operator. Anything else in a condition is a number that is true unless 0.
+bool isTruthValue(const Expr& e)
+{
+    if (const auto* binary = std::get_if<Binary>(&e.node))
+        return isComparison(binary->op) || binary->op == BinaryOp::Like || binary->op == BinaryOp::NotLike
+               || binary->op == BinaryOp::And || binary->op == BinaryOp::Or;
+    if (const auto* unary = std::get_if<Unary>(&e.node))
+        return unary->op == UnaryOp::Not;
+    if (const auto* paren = std::get_if<Paren>(&e.node))
+        return isTruthValue(*paren->inner);
+    return std::holds_alternative<Between>(e.node) || std::holds_alternative<InList>(e.node)
+           || std::holds_alternative<IsNull>(e.node) || std::holds_alternative<Exists>(e.node);
+}
+
 // Jet's Mod and \ round both sides to whole numbers first: 7.6 Mod 2 is 0.
 std::string whole(const std::string& operand) { return "CAST(round(" + operand + ") AS INTEGER)"; }
 
@@ -45,6 +60,13 @@ std::string SqlTranslator::operand(const Expr& e)
 {
     const std::string text = expr(e);
     return precedence(e) < 12 ? '(' + text + ')' : text;
+}
+
+std::string SqlTranslator::condition(const Expr& e)
+{
+    if (!target_.conditionsAreTruthValues() || isTruthValue(e))
+        return expr(e);
+    return "(" + expr(e) + ") <> 0";
 }
 
 std::string SqlTranslator::list(const std::vector<ExprPtr>& items)
@@ -91,13 +113,21 @@ std::string SqlTranslator::emit(const Unary& u)
     case UnaryOp::Minus: out = "-"; break;
     case UnaryOp::Plus: out = "+"; break;
     }
+    if (u.op == UnaryOp::Not && target_.conditionsAreTruthValues() && !isTruthValue(*u.operand))
+        return out += '(' + condition(*u.operand) + ')';
     return out += operand(*u.operand);
 }
 
 std::string SqlTranslator::emit(const Binary& b)
 {
-    const std::string left = operand(*b.left);
-    const std::string right = operand(*b.right);
+    const bool logical = b.op == BinaryOp::And || b.op == BinaryOp::Or;
+    const auto side = [&](const Expr& e) {
+        if (logical && target_.conditionsAreTruthValues() && !isTruthValue(e))
+            return '(' + condition(e) + ')';
+        return operand(e);
+    };
+    const std::string left = side(*b.left);
+    const std::string right = side(*b.right);
     switch (b.op) {
     case BinaryOp::Ampersand:
         // 'a' & NULL is 'a' in Jet, NULL & NULL is NULL.
@@ -148,7 +178,7 @@ std::string SqlTranslator::emit(const CaseExpr& c)
     if (c.operand)
         out += ' ' + expr(*c.operand);
     for (const WhenThen& branch : c.branches)
-        out += " WHEN " + expr(*branch.when) + " THEN " + expr(*branch.then);
+        out += " WHEN " + (c.operand ? expr(*branch.when) : condition(*branch.when)) + " THEN " + expr(*branch.then);
     if (c.elseValue)
         out += " ELSE " + expr(*c.elseValue);
     return out + " END";

@@ -44,7 +44,7 @@ std::string SqlTranslator::emit(const Join& j)
     const bool wrap = std::holds_alternative<Join>(j.right->node);
     out += wrap ? '(' + table(*j.right) + ')' : table(*j.right);
     if (j.on)
-        out += " ON " + expr(*j.on);
+        out += " ON " + condition(*j.on);
     return out;
 }
 
@@ -82,11 +82,11 @@ std::string SqlTranslator::tail(const Select& s)
             out += (i ? ", " : "") + table(*s.from[i]);
     }
     if (s.where)
-        out += " WHERE " + expr(*s.where);
+        out += " WHERE " + condition(*s.where);
     if (!s.groupBy.empty())
         out += " GROUP BY " + list(s.groupBy);
     if (s.having)
-        out += " HAVING " + expr(*s.having);
+        out += " HAVING " + condition(*s.having);
     return out;
 }
 

@@ -191,6 +191,8 @@ public:
     std::string castType(const std::string& jetType) const override { return sqliteType(jetType); }
     // SQLite already puts NULLs first ascending and last descending.
     std::string_view nullsOrder(SortOrder) const override { return {}; }
+    // SQLite takes any value as a condition, as Jet does.
+    bool conditionsAreTruthValues() const override { return false; }
 };
 
 } // namespace

@@ -72,7 +72,7 @@ private slots:
     void captionWithoutConfiguredType()
     {
         ProgramFixture program(pellmor::test::miniatureSchemaSql());
-        program.writeKonfIni("[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=" + program.database.string() + "\n");
+        program.writeKonfIni(pellmor::test::konfDatabaseSections(program.database));
         QVERIFY(program.start());
         program.check->FormShow();
         QCOMPARE(program.check->windowTitle(), QString("Count of Meter Reading => No chosen Type of Meter Reading"));
@@ -83,11 +83,11 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
         const QString types = "CREATE TABLE te614 (ABLESART varchar(2), TEXT40 varchar(40));";
-        QTest::newRow("te614 without rows") << types + "CREATE TABLE eableablg1 (ANLAGE);"
+        QTest::newRow("te614 without rows") << types + "CREATE TABLE eableablg1 (ANLAGE text);"
                                             << pellmor::messages::kNoTypes;
-        QTest::newRow("te614 missing") << "CREATE TABLE eableablg1 (ANLAGE);" << pellmor::messages::kNoTypes;
+        QTest::newRow("te614 missing") << "CREATE TABLE eableablg1 (ANLAGE text);" << pellmor::messages::kNoTypes;
         QTest::newRow("only upper-case candidates")
-            << types + "INSERT INTO te614 VALUES ('01','x'); CREATE TABLE EABL_EABLG_EANL (ANLAGE);"
+            << types + "INSERT INTO te614 VALUES ('01','x'); CREATE TABLE EABL_EABLG_EANL (ANLAGE text);"
             << pellmor::messages::kNoDataTables;
     }
 

@@ -148,8 +148,8 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("table");
-        const QString types = "CREATE TABLE te614 (ABLESART, TEXT40); INSERT INTO te614 VALUES ('01','x');";
-        QTest::newRow("no ABLESTYP") << types + "CREATE TABLE eableablg1 (ANLAGE);" << "eableablg1";
+        const QString types = "CREATE TABLE te614 (ABLESART text, TEXT40 text); INSERT INTO te614 VALUES ('01','x');";
+        QTest::newRow("no ABLESTYP") << types + "CREATE TABLE eableablg1 (ANLAGE text);" << "eableablg1";
     }
 
     void rejectedQueriesLeaveAnEmptyTMP1()

@@ -109,8 +109,11 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QStringList>("logged"); // what the warning line gives, if any
         QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0
-                                        << QStringList{"no such column: nonsense", "[engine code 1]",
-                                                       "SQL: SELECT nonsense FROM eableablg1"};
+                                        << (pellmor::test::testsRunOnServer()
+                                                ? QStringList{"column \"nonsense\" does not exist", "[SQLSTATE 42703]",
+                                                              "SQL: SELECT \"nonsense\" AS \"nonsense\" FROM \"eableablg1\""}
+                                                : QStringList{"no such column: nonsense", "[engine code 1]",
+                                                              "SQL: SELECT nonsense FROM eableablg1"});
         // Never sent half-read: the reader's refusal names where it stopped.
         QTest::newRow("unreadable query")
             << "TRANSFORM Count(*)\r\nSELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT\r\n" << 0
@@ -180,7 +183,7 @@ private slots:
         QTest::addColumn<QString>("tmp2");
         QTest::addColumn<QString>("report");
         QTest::newRow("no TMP2 can be opened") << "CREATE VIEW TMP2 AS SELECT 1 AS X;" << "notice:TMP2 does not exist.";
-        QTest::newRow("TMP2 refuses rows") << "CREATE VIEW TMP2 AS SELECT ABLESART AS ANLAGE FROM te614;"
+        QTest::newRow("TMP2 refuses rows") << "CREATE VIEW TMP2 AS SELECT DISTINCT ABLESART AS ANLAGE FROM te614;"
                                            << "error:5 of 5 installations could not be written to TMP2.";
     }
 

@@ -141,9 +141,9 @@ private slots:
             std::string text;
         };
         const std::vector<std::vector<Expected>> rows = {
-            {{I, "-7"}, {N, ""}, {R, "2.5e-08"}, {N, ""}, {T, "-0.125"}, {T, ""}, {N, ""},
+            {{I, "-7"}, {N, ""}, {R, "2.5e-08"}, {N, ""}, {R, "-0.125"}, {T, ""}, {N, ""},
              {T, "16.03.2024"}, {I, "0"}, {N, ""}},
-            {{I, "42"}, {I, "9007199254740993"}, {R, "0.1"}, {R, "1.5"}, {T, "1234.500"}, {T, "O'Brien"},
+            {{I, "42"}, {I, "9007199254740993"}, {R, "0.1"}, {R, "1.5"}, {R, "1234.5"}, {T, "O'Brien"},
              {T, "15.03.2024"}, {T, "15.03.2024 06:30:00"}, {I, "-1"}, {B, std::string("\0\xff" "A", 3)}},
             {{N, ""}, {N, ""}, {N, ""}, {N, ""}, {N, ""}, {N, ""}, {N, ""}, {N, ""}, {N, ""}, {N, ""}},
         };
@@ -155,6 +155,18 @@ private slots:
                                                              : snapshot->text(r, c);
                 QVERIFY2(got == rows[r][c].text, qPrintable(where + ": " + QString::fromStdString(got)));
             }
+    }
+
+    void decimalsKeepEveryDigitButTheScalesZeros()
+    {
+        const auto snapshot = engine_->run("SELECT 12345678901234567.123456789::numeric, 88.000::numeric(17,3), "
+                                           "-0.500::numeric(5,3), 'NaN'::numeric");
+        QCOMPARE(snapshot->text(0, 0), std::string("12345678901234567.123456789"));
+        QVERIFY(snapshot->type(0, 0) == ValueType::Real);
+        QCOMPARE(snapshot->text(0, 1), std::string("88"));
+        QVERIFY(snapshot->type(0, 1) == ValueType::Integer);
+        QCOMPARE(snapshot->text(0, 2), std::string("-0.5"));
+        QCOMPARE(snapshot->text(0, 3), std::string("NaN"));
     }
 
     void keepsRowLimitAndCountsAll_data()

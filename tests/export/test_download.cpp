@@ -144,7 +144,10 @@ private slots:
         const std::string file = readFileBytes(run.file("eableablg_target_eableablg1_all.csv"));
         std::string expected = "ANLAGE;ABLBELNR;ADAT;V_ZWSTAND;MASSREAD;ABLESART;ABLESTYP;ISTABLART;TEXT40_ABLESTYP;TEXT40_ISTABLART;\r\n";
         for (const auto& row : queryRows(run.program.database,
-                 "SELECT TMP1.ANLAGE, e.ABLBELNR, strftime('%d.%m.%Y', e.ADAT), e.V_ZWSTAND, e.MASSREAD, e.ABLESART, "
+                 // The server's decimal text keeps the zeros of the scale, which the download leaves out.
+                 std::string("SELECT TMP1.ANLAGE, e.ABLBELNR, strftime('%d.%m.%Y', e.ADAT), ")
+                     + (pellmor::test::testsRunOnServer() ? "trim_scale(e.V_ZWSTAND)" : "e.V_ZWSTAND")
+                     + ", e.MASSREAD, e.ABLESART, "
                  "e.ABLESTYP, e.ISTABLART, te614.TEXT40, te436.TEXT40 FROM ((TMP1 LEFT JOIN eableablg1 e ON "
                  "TMP1.ANLAGE = e.ANLAGE) LEFT JOIN te614 ON e.ABLESTYP = te614.ABLESART) LEFT JOIN te436 ON "
                  "e.ISTABLART = te436.ISTABLART")) {
@@ -186,7 +189,7 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::newRow("empty scratch table") << "CREATE TABLE TMP2 (ANLAGE varchar(20));" << "eableablg1";
         QTest::newRow("no scratch table") << "" << "eableablg1";
-        QTest::newRow("no such data table") << QString(kTmpSql) + "CREATE TABLE eableablg9 (X);" << "eableablg9";
+        QTest::newRow("no such data table") << QString(kTmpSql) + "CREATE TABLE eableablg9 (X text);" << "eableablg9";
     }
 
     void nothingToWriteLeavesTheOldFile()

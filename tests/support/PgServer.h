@@ -31,6 +31,8 @@ public:
 
     const std::string& host() const { return host_; }
     int port() const { return port_; }
+    // The superuser the tests connect as; its scratch schema bears its name.
+    const std::string& user() const { return user_; }
 
 private:
     std::string socket_;

@@ -19,7 +19,7 @@ namespace pellmor::test {
 
 ProgramFixture::ProgramFixture(const std::string& schemaSql)
 {
-    database = dir.file("audit.db");
+    database = newTestDatabase(dir.file("audit.db"));
     if (!schemaSql.empty())
         runSql(database, schemaSql);
     writeKonfIni(konfIni());
@@ -43,8 +43,7 @@ ProgramFixture::~ProgramFixture()
 
 std::string ProgramFixture::konfIni(const std::string& extra) const
 {
-    return "[Check]\nCheck=Turnusablesung\nCheck1=01\n[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source="
-           + database.string() + "\n" + extra;
+    return "[Check]\nCheck=Turnusablesung\nCheck1=01\n" + konfDatabaseSections(database) + extra;
 }
 
 void ProgramFixture::writeKonfIni(const std::string& text) { dir.write("konf.ini", text); }

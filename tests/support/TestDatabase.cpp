@@ -1,8 +1,12 @@
 #include "support/TestDatabase.h"
 
+#include "support/PgServer.h"
+
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 
 namespace pellmor::test {
@@ -24,10 +28,90 @@ Handle openFile(const std::filesystem::path& database)
     return db;
 }
 
+constexpr std::string_view kServerPrefix = "postgresql:";
+
+std::string replaceAll(std::string text, const std::regex& pattern, const std::string& replacement)
+{
+    return std::regex_replace(text, pattern, replacement);
+}
+
+// A script written for SQLite, as PostgreSQL takes it. SQLite keeps any
+// text in a varchar(n) column; so do the server's tables made for a test.
+// A scratch table made by a test belongs where the program keeps the user's
+// own: in the schema named after the role.
+std::string serverScript(std::string script, const std::string& user)
+{
+    static const std::regex boundedText(R"(\bvarchar\s*\(\s*[0-9]+\s*\))", std::regex::icase);
+    static const std::regex scratchTable(R"(\b(TABLE|VIEW|INTO)\s+(TMP[12])\b)", std::regex::icase);
+    script = replaceAll(std::move(script), boundedText, "varchar");
+    if (!std::regex_search(script, scratchTable))
+        return script;
+    const std::string schema = "\"" + user + "\"";
+    return "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n"
+           + replaceAll(std::move(script), scratchTable, "$1 " + schema + ".$2");
+}
+
+// The tests' own SQL, written for SQLite, in PostgreSQL's words.
+std::string serverSql(std::string sql)
+{
+    static const std::regex withoutRowid(R"(\)\s*WITHOUT\s+ROWID)", std::regex::icase);
+    static const std::regex rowid(R"(\browid\b)", std::regex::icase);
+    static const std::regex groupConcat(R"(\bgroup_concat\(\s*([A-Za-z_][A-Za-z_0-9]*)\s*\))", std::regex::icase);
+    static const std::regex groupConcatWith(R"(\bgroup_concat\(\s*([A-Za-z_][A-Za-z_0-9]*)\s*,\s*('[^']*')\s*\))",
+                                            std::regex::icase);
+    static const std::regex quote(R"(\bquote\()", std::regex::icase);
+    static const std::regex zeroPadded(R"(\bprintf\('%0([0-9]+)d',\s*([A-Za-z_][A-Za-z_0-9]*)\))", std::regex::icase);
+    static const std::regex germanDate(R"(\bstrftime\('%d\.%m\.%Y',\s*([A-Za-z_][A-Za-z_0-9.]*)\))", std::regex::icase);
+    static const std::regex schemaTable(R"(\bSELECT name FROM sqlite_schema WHERE name\s*=\s*'([^']*)')", std::regex::icase);
+    sql = replaceAll(sql, withoutRowid, ")");
+    sql = replaceAll(sql, rowid, "ctid");
+    sql = replaceAll(sql, groupConcat, "string_agg($1::text, ',')");
+    sql = replaceAll(sql, groupConcatWith, "string_agg($1::text, $2)");
+    sql = replaceAll(sql, quote, "quote_nullable(");
+    sql = replaceAll(sql, zeroPadded, "lpad($2::text, $1, '0')");
+    sql = replaceAll(sql, germanDate, "to_char($1, 'DD.MM.YYYY')");
+    sql = replaceAll(sql, schemaTable, "SELECT relname FROM pg_class WHERE relname = lower('$1')");
+    return sql;
+}
+
 } // namespace
+
+bool testsRunOnServer()
+{
+    const char* engine = std::getenv("PELLMOR_TEST_ENGINE");
+    return engine && std::string_view(engine) == "postgresql";
+}
+
+std::filesystem::path newTestDatabase(const std::filesystem::path& file)
+{
+    if (!testsRunOnServer())
+        return file;
+    return std::string(kServerPrefix) + PgServer::fromFixture().createDatabase();
+}
+
+std::string serverDatabaseName(const std::filesystem::path& database)
+{
+    const std::string text = database.string();
+    if (text.rfind(kServerPrefix, 0) != 0)
+        return {};
+    return text.substr(kServerPrefix.size());
+}
+
+std::string konfDatabaseSections(const std::filesystem::path& database)
+{
+    const std::string name = serverDatabaseName(database);
+    if (name.empty())
+        return "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=" + database.string() + "\n";
+    return "[Provider]\nProvider=PostgreSQL\n[Database]\nPfad=" + PgServer::fromFixture().connectionString(name) + "\n";
+}
 
 void runSql(const std::filesystem::path& database, const std::string& script)
 {
+    if (const std::string name = serverDatabaseName(database); !name.empty()) {
+        const PgServer server = PgServer::fromFixture();
+        server.exec(name, serverSql(serverScript(script, server.user())));
+        return;
+    }
     Handle db = openFile(database);
     char* error = nullptr;
     if (sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -40,6 +124,8 @@ void runSql(const std::filesystem::path& database, const std::string& script)
 std::vector<std::vector<std::string>> queryRows(const std::filesystem::path& database,
                                                 const std::string& sql)
 {
+    if (const std::string name = serverDatabaseName(database); !name.empty())
+        return PgServer::fromFixture().rows(name, serverSql(sql));
     Handle db = openFile(database);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)

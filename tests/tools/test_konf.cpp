@@ -319,6 +319,42 @@ private slots:
         QVERIFY(!run.out.contains("secret"));
     }
 
+    // A password with an unquoted ";" breaks the connection string; the
+    // reader's complaint names the piece after the ";", which is still the password.
+    void showHidesEveryPieceOfAPassword_data()
+    {
+        QTest::addColumn<QByteArray>("pieces");   // sections added to a working konf.ini
+        QTest::addColumn<QByteArray>("password"); // stored by set-password when not empty
+        QTest::addColumn<QByteArray>("shown");    // the connection string after the provider
+
+        QTest::newRow("stored password") << QByteArray("[UID]\nUID=;Password=\n") << QByteArray("klar;zeichen")
+            << QByteArray(";Data Source=@;Password=********");
+        QTest::newRow("password in clear text") << QByteArray("[Extend1]\nExtend1=;Password=klar;zeichen\n")
+            << QByteArray() << QByteArray(";Password=********;Data Source=@");
+    }
+
+    void showHidesEveryPieceOfAPassword()
+    {
+        QFETCH(QByteArray, pieces);
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, shown);
+        const pellmor::test::TempDir dir;
+        const QByteArray database = QByteArray::fromStdString(writeDatabase(dir).string());
+        const auto konf = dir.write("konf.ini", bytesOf("[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source="
+                                                        + database + "\n" + pieces));
+        if (!password.isEmpty())
+            QCOMPARE(runTool({"set-password", pathText(konf)}, password + "\n" + password + "\n").exitCode, 0);
+        const Run run = runTool({"show", pathText(konf)});
+        QCOMPARE(run.exitCode, 1);
+        const QByteArray line = "Connection string: Provider=SQLite" + QByteArray(shown).replace("@", database) + "\n";
+        QVERIFY2(run.out.contains(line), run.out.constData());
+        QVERIFY2(run.out.contains(terminalLine(pellmor::messages::kConnectionFailure)
+                                  + "Reason: Invalid connection string: \"********\" has no value\n"),
+                 run.out.constData());
+        for (const char* piece : {"klar", "zeichen"})
+            QVERIFY(!run.out.contains(piece) && !run.err.contains(piece));
+    }
+
     void showReportsAFailedOpen_data()
     {
         QTest::addColumn<QByteArray>("databaseBytes"); // null: no database file

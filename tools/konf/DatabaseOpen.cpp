@@ -1,5 +1,6 @@
 // The program's start-up open of the database, step by step as it does it.
 #include "DatabaseOpen.h"
+#include "SecretMasking.h"
 
 #include "config/StartupMessages.h"
 #include "data/DbError.h"
@@ -48,7 +49,7 @@ std::optional<OpenFailure> openDatabase(data::Connection& connection, const conf
         connection.setConnectionString(settings.connectionString);
         connection.setProvider(settings.providerText);
     } catch (const std::exception& error) {
-        return OpenFailure{true, {}, error.what()};
+        return OpenFailure{true, {}, maskPasswordsIn(error.what(), settings)};
     }
     // A failed open is tried once more at once, as the program does; only the
     // second failure decides the message.
@@ -61,9 +62,9 @@ std::optional<OpenFailure> openDatabase(data::Connection& connection, const conf
         connection.setConnected(true);
         return std::nullopt;
     } catch (const data::DbError& error) {
-        return programFailure(messageOfKind(error.kind()), error.what());
+        return programFailure(messageOfKind(error.kind()), maskPasswordsIn(error.what(), settings));
     } catch (const std::exception& error) {
-        return programFailure(messages::kConnectionFailure, error.what());
+        return programFailure(messages::kConnectionFailure, maskPasswordsIn(error.what(), settings));
     }
 }
 

@@ -18,7 +18,7 @@ struct OpenFailure {
     // without any message, so message is empty.
     bool settingsRefused = false;
     std::string message; // the program's message, in terminal form
-    std::string reason;  // the engine's reason
+    std::string reason;  // the engine's reason, every password in it masked
 };
 
 // The program's messages are written for a Windows message box ("\n\r" line

@@ -4,7 +4,9 @@
 // to the end of the text: better too much hidden than a password half shown.
 #include "SecretMasking.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace pellmor::konf {
 namespace {
@@ -55,31 +57,82 @@ std::size_t valueEnd(std::string_view text, std::size_t pos)
     return semicolon == std::string_view::npos ? text.size() : semicolon;
 }
 
+// One piece of a connection string between its ";": a pair, or text without "=".
+struct Piece {
+    bool paired = false;
+    std::string_view key;  // of a pair
+    std::string_view text; // a pair's value as written (blanks and quotes kept), else the whole piece
+    bool endsWithSemicolon = false;
+    // A pair that names a password, or a piece without "=" that follows one.
+    bool secret = false;
+};
+
+std::vector<Piece> piecesOf(std::string_view text)
+{
+    std::vector<Piece> pieces;
+    bool afterPassword = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t equals = text.find('=', pos);
+        const std::size_t semicolon = text.find(';', pos);
+        Piece piece;
+        std::size_t end = 0;
+        if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
+            end = semicolon == std::string_view::npos ? text.size() : semicolon;
+            piece.text = text.substr(pos, end - pos);
+            piece.secret = afterPassword;
+        } else {
+            end = valueEnd(text, equals + 1);
+            piece.paired = true;
+            piece.key = text.substr(pos, equals - pos);
+            piece.text = text.substr(equals + 1, end - equals - 1);
+            piece.secret = afterPassword = namesPassword(piece.key);
+        }
+        piece.endsWithSemicolon = end < text.size();
+        pieces.push_back(piece);
+        pos = end + 1;
+    }
+    return pieces;
+}
+
+// The text inside a value's enclosing quotes, or the value itself.
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+void addSecret(std::vector<std::string>& secrets, std::string_view secret)
+{
+    if (!secret.empty())
+        secrets.emplace_back(secret);
+}
+
+void replaceAll(std::string& text, std::string_view secret)
+{
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kMask.size()))
+        text.replace(at, secret.size(), kMask);
+}
+
 } // namespace
 
 std::string maskPasswordValues(std::string_view text)
 {
     std::string out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t equals = text.find('=', pos);
-        const std::size_t semicolon = text.find(';', pos);
-        if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
-            // A piece without a value: copied up to and with its ";".
-            const std::size_t end = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
-            out += text.substr(pos, end - pos);
-            pos = end;
-            continue;
+    for (const Piece& piece : piecesOf(text)) {
+        if (!piece.paired) {
+            // Part of a password broken at its ";": the mask before it stands for it.
+            if (piece.secret)
+                continue;
+            out += piece.text;
+        } else {
+            out += piece.key;
+            out += '=';
+            out += piece.secret && !trimBlanks(piece.text).empty() ? kMask : piece.text;
         }
-        const std::string_view key = text.substr(pos, equals - pos);
-        const std::size_t end = valueEnd(text, equals + 1);
-        const std::string_view value = text.substr(equals + 1, end - equals - 1);
-        out += key;
-        out += '=';
-        out += namesPassword(key) && !trimBlanks(value).empty() ? kMask : value;
-        if (end < text.size())
+        if (piece.endsWithSemicolon)
             out += ';';
-        pos = end + 1;
     }
     return out;
 }
@@ -89,6 +142,30 @@ std::string maskedConnectionString(const config::Settings& settings)
     const std::string uipwd = settings.uipwd.empty() ? std::string() : std::string(kMask);
     return maskPasswordValues(settings.providerText + settings.driver + settings.extend1 + settings.pfad
                               + settings.uid + uipwd);
+}
+
+std::string maskPasswordsIn(std::string_view message, const config::Settings& settings)
+{
+    std::vector<std::string> secrets;
+    addSecret(secrets, settings.uipwd);
+    for (std::size_t start = 0; start <= settings.uipwd.size();) {
+        const std::size_t semicolon = std::min(settings.uipwd.find(';', start), settings.uipwd.size());
+        addSecret(secrets, trimBlanks(std::string_view(settings.uipwd).substr(start, semicolon - start)));
+        start = semicolon + 1;
+    }
+    for (const Piece& piece : piecesOf(settings.connectionString)) {
+        if (!piece.secret)
+            continue;
+        addSecret(secrets, trimBlanks(piece.text));
+        addSecret(secrets, unquoted(trimBlanks(piece.text)));
+    }
+    // The longest first, so that a piece of a password cannot leave the rest of it standing.
+    std::sort(secrets.begin(), secrets.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::string out(message);
+    for (const std::string& secret : secrets)
+        replaceAll(out, secret);
+    return out;
 }
 
 } // namespace pellmor::konf

@@ -1,4 +1,5 @@
-// Hiding the password when pellmor-konf shows a connection string.
+// Hiding the password when pellmor-konf shows a connection string or a
+// message that may quote one.
 #pragma once
 
 #include "config/Settings.h"
@@ -18,7 +19,16 @@ std::string maskedConnectionString(const config::Settings& settings);
 //   Provider=SQLite;User ID=a;Jet OLEDB:Database Password='x;y'
 // becomes
 //   Provider=SQLite;User ID=a;Jet OLEDB:Database Password=********
-// An empty value stays empty, so the reader can see that none is set.
+// An empty value stays empty, so the reader can see that none is set. A
+// password that holds ";" unquoted breaks into pieces without "="; those
+// after a password pair go into its mask: "Password=ab;cd;Port=1" is shown
+// as "Password=********;Port=1".
 std::string maskPasswordValues(std::string_view connectionString);
+
+// A message of the engine or of the connection-string reader with every
+// password of the settings, and every piece of one, replaced by kMask: the
+// reader names the piece it cannot read, so "Password=ab;cd" gives
+// "\"cd\" has no value", shown as "\"********\" has no value".
+std::string maskPasswordsIn(std::string_view message, const config::Settings& settings);
 
 } // namespace pellmor::konf

@@ -2,16 +2,23 @@
 // as it does it: the settings, the checks on them, then the open of the
 // database with one retry. It ends where the program would end, with the
 // program's own message, so an administrator can try a file before a user does.
+// On a PostgreSQL server it goes on to the rights of the configured role,
+// which the program would otherwise meet only at the first check.
 #include "Commands.h"
 #include "DatabaseOpen.h"
 #include "Output.h"
+#include "PostgresRights.h"
+#include "PostgresRightsReport.h"
 #include "SecretMasking.h"
 
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
+#include "data/PostgresEngine.h"
 
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace pellmor::konf {
 namespace {
@@ -51,13 +58,22 @@ int runShow(const std::vector<std::string>& arguments, const std::filesystem::pa
         return 1;
     }
     writeLine(stdout, "Database: opened");
+    std::vector<std::string> tableNames;
     try {
-        writeLine(stdout, "Tables: " + std::to_string(connection.tableNames().size()));
+        tableNames = connection.tableNames();
+        writeLine(stdout, "Tables: " + std::to_string(tableNames.size()));
     } catch (const std::exception& error) {
-        writeLine(stdout, std::string("Tables: cannot be listed: ") + error.what());
+        writeLine(stdout, "Tables: cannot be listed: " + maskPasswordsIn(error.what(), settings));
         return 1;
     }
-    return 0;
+    if (!dynamic_cast<data::PostgresEngine*>(&connection.engine()))
+        return 0;
+    try {
+        return printPostgresRights(readPostgresRights(connection.engine(), tableNames)) ? 0 : 1;
+    } catch (const std::exception& error) {
+        writeLine(stdout, "Rights: cannot be read: " + maskPasswordsIn(error.what(), settings));
+        return 1;
+    }
 }
 
 } // namespace pellmor::konf

@@ -1,0 +1,447 @@
+// pellmor-konf show on a PostgreSQL server, set up the way the README tells
+// an administrator to: its SQL statements are read from the README itself
+// and run on the test server, so a statement there that does not work, or
+// grants other rights than it says, fails here. Every right the tool reports
+// is then tried for real as that role through the program's own engine.
+#include "config/StartupMessages.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/Engine.h"
+#include "data/PostgresJetFunctions.h"
+
+#include "support/PgServer.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using pellmor::test::PgServer;
+using pellmor::test::TempDir;
+
+constexpr char kPassword[] = "Pr\xC3\xBC" "fer-2024!x";
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runTool(const QStringList& arguments, const QByteArray& input = {},
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PELLMOR_KONF_PATH), arguments);
+    if (!process.waitForStarted())
+        qFatal("pellmor-konf did not start");
+    process.write(input);
+    process.closeWriteChannel();
+    // A guard against a hanging tool, not a measure of its speed.
+    if (!process.waitForFinished(60000))
+        qFatal("pellmor-konf did not finish");
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The message as a terminal shows it: line feeds only, no trailing noise.
+QByteArray terminalLine(const char* message)
+{
+    QByteArray text(message);
+    text.replace("\n\r", "\n");
+    return text.trimmed() + "\n";
+}
+
+// The README's statements for the server, in its order: the lines of its
+// PostgreSQL section that are SQL statements.
+struct ReadmeSql {
+    QStringList createDatabase; // run in the database postgres
+    QStringList perDatabase;    // once, in the new database
+    QStringList perAuditor;     // for each auditor (they name alice)
+};
+
+ReadmeSql readmeSql()
+{
+    QFile file(QStringLiteral(PELLMOR_README));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the README");
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf("\n## Several auditors, one server: PostgreSQL\n");
+    const qsizetype end = text.indexOf("\n## ", start + 1);
+    const QRegularExpression statement(QStringLiteral("^(CREATE|GRANT|REVOKE|ALTER) .*;$"));
+    const QRegularExpression alice(QStringLiteral("\\balice\\b"));
+    ReadmeSql sql;
+    for (const QString& raw : text.mid(start, end - start).split('\n')) {
+        const QString line = raw.trimmed();
+        if (!statement.match(line).hasMatch())
+            continue;
+        if (line.startsWith("CREATE DATABASE "))
+            sql.createDatabase << line;
+        else if (alice.match(line).hasMatch())
+            sql.perAuditor << line;
+        else
+            sql.perDatabase << line;
+    }
+    return sql;
+}
+
+// Roles belong to the whole server, so each database of a test run gets
+// role names of its own: the README's auditor and alice become
+// <database>_auditor and <database>_alice.
+struct Names {
+    std::string database;
+    std::string group() const { return database + "_auditor"; }
+    std::string auditor() const { return database + "_alice"; }
+};
+
+std::string forServer(const QStringList& statements, const Names& names)
+{
+    QString script = statements.join('\n');
+    script.replace(QRegularExpression(QStringLiteral("PASSWORD '[^']*'")),
+                   QStringLiteral("PASSWORD '%1'").arg(QString::fromUtf8(kPassword)));
+    script.replace(QRegularExpression(QStringLiteral("\\bauditor\\b")), QString::fromStdString(names.group()));
+    script.replace(QRegularExpression(QStringLiteral("\\balice\\b")), QString::fromStdString(names.auditor()));
+    script.replace(QRegularExpression(QStringLiteral("\\baudit\\b")), QString::fromStdString(names.database));
+    return script.toStdString();
+}
+
+// The sections that name a PostgreSQL server; `connection` holds the pairs after Provider=PostgreSQL.
+std::string konfFor(const std::string& connection, const std::string& userPiece)
+{
+    std::string konf = "[Provider]\nProvider=PostgreSQL\n[Database]\nPfad=" + connection + "\n";
+    if (!userPiece.empty())
+        konf += "[UID]\nUID=" + userPiece + "\n";
+    return konf;
+}
+
+std::string tcpPairs(const PgServer& server, const std::string& database)
+{
+    return ";Data Source=" + server.host() + ";Port=" + std::to_string(server.port())
+           + ";Initial Catalog=" + database + ";sslmode=disable";
+}
+
+// Over the socket as the superuser, which needs no password.
+std::string administratorPairs(const PgServer& server, const std::string& database)
+{
+    const std::string full = server.connectionString(database);
+    return full.substr(full.find(';'));
+}
+
+std::string serverVersion(const PgServer& server)
+{
+    return server.rows("postgres", "SHOW server_version").at(0).at(0);
+}
+
+// The lines show prints for the PostgreSQL server after the connection string.
+QByteArray rightsLines(const PgServer& server, const std::string& role, const std::string& database,
+                       const QStringList& tables, const std::string& scratch, bool createOnDatabase)
+{
+    QByteArray out = "Database: opened\nTables: " + QByteArray::number(tables.size()) + "\n";
+    out += "Server version: " + QByteArray::fromStdString(serverVersion(server)) + "\n";
+    out += "Role: " + QByteArray::fromStdString(role) + "\nDatabase name: " + QByteArray::fromStdString(database) + "\n";
+    for (const QString& table : tables)
+        out += "Read public." + table.toUtf8() + ": yes\n";
+    out += "Scratch schema " + QByteArray::fromStdString(role) + ": " + QByteArray::fromStdString(scratch) + "\n";
+    out += "CREATE on database " + QByteArray::fromStdString(database) + ": " + (createOnDatabase ? "yes" : "no")
+           + "\n";
+    out += "Jet functions (schema pellmor): version " + QByteArray::number(pellmor::data::kPostgresJetFunctionsVersion)
+           + ", current, USAGE: yes\n";
+    return out + "Rights: enough for pellmor\n";
+}
+
+std::string uniqueDatabaseName()
+{
+    static std::atomic<int> counter = 0;
+    return "audit" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+// What the engine makes of a right the tool reports: "scratch" makes TMP1
+// as the check does, anything else is a statement run as it stands.
+void tryAs(const std::string& connectionString, const std::string& probe)
+{
+    const auto engine = pellmor::data::openEngine("Provider=PostgreSQL", connectionString);
+    if (probe == "scratch")
+        engine->prepareScratchTable("TMP1");
+    else
+        engine->run(probe);
+}
+
+std::string auditorConnection(const PgServer& server, const Names& names)
+{
+    return server.tcpConnectionString(names.database, names.auditor(), kPassword);
+}
+
+} // namespace
+
+class TestKonfPostgres : public QObject {
+    Q_OBJECT
+
+    PgServer server = PgServer::fromFixture();
+    ReadmeSql readme = readmeSql();
+
+    // The README's set-up up to the auditor: the database, its data, the
+    // administrator's first connect, the rights of the group. The tables
+    // te614 and eableablg1 stand for the import; eableablg2 is imported after
+    // the grants. adminRun: what show printed for the administrator.
+    Names setUpDatabase(Run& adminRun)
+    {
+        const Names names{uniqueDatabaseName()};
+        server.exec("postgres", forServer(readme.createDatabase, names));
+        server.exec(names.database, "CREATE TABLE te614 (ablesart varchar(2), text40 varchar(40));"
+                                    "CREATE TABLE eableablg1 (anlage varchar(20), ablestyp varchar(2))");
+        const TempDir dir;
+        const auto konf = dir.write("admin-konf.ini", konfFor(administratorPairs(server, names.database), ""));
+        adminRun = runTool({"show", pathText(konf)});
+        server.exec(names.database, forServer(readme.perDatabase, names));
+        server.exec(names.database, "CREATE TABLE eableablg2 (anlage varchar(20), ablestyp varchar(2))");
+        return names;
+    }
+
+    void setUpAuditor(const Names& names, bool withScratchSchema)
+    {
+        QStringList statements = readme.perAuditor;
+        if (!withScratchSchema)
+            statements.removeIf([](const QString& line) { return line.startsWith("CREATE SCHEMA "); });
+        server.exec(names.database, forServer(statements, names));
+    }
+
+    // The auditor's konf.ini as the README writes it, the password stored by set-password.
+    std::filesystem::path writeAuditorKonf(const TempDir& dir, const Names& names)
+    {
+        const auto konf = dir.write("konf.ini", konfFor(tcpPairs(server, names.database),
+                                                        ";User ID=" + names.auditor() + ";Password="));
+        const QByteArray typed = QByteArray(kPassword) + "\n";
+        const Run stored = runTool({"set-password", pathText(konf)}, typed + typed);
+        if (stored.exitCode != 0)
+            qFatal("set-password failed: %s", stored.err.constData());
+        return konf;
+    }
+
+private slots:
+    void theReadmeHoldsTheStatements()
+    {
+        QCOMPARE(readme.createDatabase.size(), 1);
+        QVERIFY2(readme.perDatabase.size() >= 5, qPrintable(readme.perDatabase.join('\n')));
+        QVERIFY2(readme.perAuditor.size() == 2, qPrintable(readme.perAuditor.join('\n')));
+    }
+
+    void administratorsFirstConnectInstallsTheFunctions()
+    {
+        const Names names{uniqueDatabaseName()};
+        server.exec("postgres", forServer(readme.createDatabase, names));
+        server.exec(names.database, "CREATE TABLE eableablg1 (anlage varchar(20))");
+        QVERIFY(server.rows(names.database, "SELECT 1 FROM pg_namespace WHERE nspname = 'pellmor'").empty());
+
+        const TempDir dir;
+        const auto konf = dir.write("admin-konf.ini", konfFor(administratorPairs(server, names.database), ""));
+        const Run run = runTool({"show", pathText(konf)});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const std::string admin = server.rows("postgres", "SELECT current_user").at(0).at(0);
+        const QByteArray expected = rightsLines(server, admin, names.database, {"eableablg1"},
+                                                "missing; the first check makes it (" + admin
+                                                    + " has CREATE on database " + names.database + ")",
+                                                true);
+        QVERIFY2(run.out.endsWith(expected), run.out.constData());
+        QCOMPARE(server.rows(names.database, "SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace "
+                                             "WHERE nspname = 'pellmor'"),
+                 (std::vector<std::vector<std::string>>{
+                     {"pellmor Jet functions version " + std::to_string(pellmor::data::kPostgresJetFunctionsVersion)}}));
+    }
+
+    // The password stored by set-password, or left to libpq's password file.
+    void auditorWithTheReadmeRights_data()
+    {
+        QTest::addColumn<bool>("passwordFile");
+        QTest::newRow("password stored by set-password") << false;
+        QTest::newRow("password in the auditor's password file") << true;
+    }
+
+    void auditorWithTheReadmeRights()
+    {
+        QFETCH(bool, passwordFile);
+        Run adminRun;
+        const Names names = setUpDatabase(adminRun);
+        QCOMPARE(adminRun.exitCode, 0);
+        setUpAuditor(names, true);
+
+        const TempDir dir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        std::filesystem::path konf;
+        QByteArray userPairs = ";User ID=" + QByteArray::fromStdString(names.auditor());
+        if (passwordFile) {
+            konf = dir.write("konf.ini", konfFor(tcpPairs(server, names.database), ";User ID=" + names.auditor()));
+            const auto passfile = dir.write("pgpass", server.host() + ":" + std::to_string(server.port()) + ":"
+                                                          + names.database + ":" + names.auditor() + ":" + kPassword
+                                                          + "\n");
+            std::filesystem::permissions(passfile, std::filesystem::perms::owner_read);
+            environment.insert("PGPASSFILE", pathText(passfile));
+        } else {
+            konf = writeAuditorKonf(dir, names);
+            userPairs += ";Password=********";
+        }
+        const Run run = runTool({"show", pathText(konf)}, {}, environment);
+        QCOMPARE(run.err, QByteArray());
+        const QByteArray expected =
+            "Date separator: .\nCheckTypeText: No chosen Type of Meter Reading\nCheckTypeCode: 01\n"
+            "Provider: Provider=PostgreSQL\n"
+            "Connection string: Provider=PostgreSQL" + QByteArray::fromStdString(tcpPairs(server, names.database))
+            + userPairs + "\n"
+            + rightsLines(server, names.auditor(), names.database, {"eableablg1", "eableablg2", "te614"},
+                          "exists, CREATE in it: yes", false);
+        QCOMPARE(run.out, expected);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.out.contains("fer-2024"));
+
+        // What the report says, the engine does; and the README keeps its
+        // word: nothing to create anywhere but the scratch schema.
+        tryAs(auditorConnection(server, names), "scratch");
+        tryAs(auditorConnection(server, names), "SELECT count(*) FROM eableablg2");
+        const std::string role = "'" + names.auditor() + "'";
+        QCOMPARE(server.rows(names.database,
+                             "SELECT has_schema_privilege(" + role + ", 'public', 'CREATE'), has_database_privilege("
+                                 + role + ", current_database(), 'TEMPORARY'), has_database_privilege(" + role
+                                 + ", current_database(), 'CREATE'), has_database_privilege('pg_monitor', "
+                                   "current_database(), 'CONNECT')"),
+                 (std::vector<std::vector<std::string>>{{"f", "f", "f", "f"}}));
+    }
+
+    // {role}, {group} and {db} stand for the names of the row's database.
+    void showNamesWhatTheRoleLacks_data()
+    {
+        QTest::addColumn<bool>("withScratchSchema"); // the README's CREATE SCHEMA for the role
+        QTest::addColumn<QString>("moreSql");        // run by the administrator after the README's
+        QTest::addColumn<QStringList>("lines");      // among the lines shown
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("probe");          // see tryAs
+        QTest::addColumn<bool>("probeWorks");
+
+        QTest::newRow("no scratch schema, no CREATE on the database") << false << QString()
+            << QStringList{"Scratch schema {role}: missing, and {role} may not create it (no CREATE on database "
+                           "{db}); an administrator creates it with: CREATE SCHEMA {role} AUTHORIZATION {role};",
+                           "CREATE on database {db}: no",
+                           "Rights: not enough for pellmor: no scratch schema for TMP1 and TMP2"}
+            << 1 << "scratch" << false;
+        QTest::newRow("scratch schema of another owner") << false << "CREATE SCHEMA {role};"
+            << QStringList{"Scratch schema {role}: exists, CREATE in it: no; an administrator gives it with: "
+                           "GRANT CREATE ON SCHEMA {role} TO {role};",
+                           "Rights: not enough for pellmor: cannot make TMP1 and TMP2 in the scratch schema"}
+            << 1 << "scratch" << false;
+        QTest::newRow("a table kept from the group") << true << "REVOKE SELECT ON te614 FROM {group};"
+            << QStringList{"Read public.eableablg1: yes", "Read public.te614: no",
+                           "Rights: not enough for pellmor: cannot read public.te614"}
+            << 1 << "SELECT count(*) FROM te614" << false;
+        QTest::newRow("no USAGE on the functions' schema") << true << "REVOKE USAGE ON SCHEMA pellmor FROM PUBLIC;"
+            << QStringList{"Jet functions (schema pellmor): version "
+                               + QString::number(pellmor::data::kPostgresJetFunctionsVersion) + ", current, USAGE: no",
+                           "Rights: not enough for pellmor: cannot call the Jet functions (no USAGE on schema "
+                           "pellmor)"}
+            << 1 << "SELECT pellmor.iif(true, 1, 2)" << false;
+        QTest::newRow("CREATE on the database instead of a scratch schema") << false
+            << "GRANT CREATE ON DATABASE {db} TO {role};"
+            << QStringList{"Scratch schema {role}: missing; the first check makes it ({role} has CREATE on "
+                           "database {db})",
+                           "CREATE on database {db}: yes", "Rights: enough for pellmor"}
+            << 0 << "scratch" << true;
+    }
+
+    void showNamesWhatTheRoleLacks()
+    {
+        QFETCH(bool, withScratchSchema);
+        QFETCH(QString, moreSql);
+        QFETCH(QStringList, lines);
+        QFETCH(int, exitCode);
+        QFETCH(QString, probe);
+        QFETCH(bool, probeWorks);
+        Run adminRun;
+        const Names names = setUpDatabase(adminRun);
+        QCOMPARE(adminRun.exitCode, 0);
+        setUpAuditor(names, withScratchSchema);
+        const auto named = [&](QString text) {
+            return text.replace("{role}", QString::fromStdString(names.auditor()))
+                .replace("{group}", QString::fromStdString(names.group()))
+                .replace("{db}", QString::fromStdString(names.database));
+        };
+        if (!moreSql.isEmpty())
+            server.exec(names.database, named(moreSql).toStdString());
+
+        const TempDir dir;
+        const Run run = runTool({"show", pathText(writeAuditorKonf(dir, names))});
+        QCOMPARE(run.err, QByteArray());
+        for (const QString& line : lines)
+            QVERIFY2(run.out.contains("\n" + named(line).toUtf8() + "\n"), run.out.constData());
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!run.out.contains("fer-2024"));
+
+        try {
+            tryAs(auditorConnection(server, names), probe.toStdString());
+            QVERIFY2(probeWorks, "the engine did what the report says the role may not");
+        } catch (const pellmor::data::DbError& error) {
+            QVERIFY2(!probeWorks, error.what());
+        }
+    }
+
+    // The connection fails: the program's message, the reason, exit code 1,
+    // and neither the password stored nor the role's own.
+    void showReportsAFailedConnection_data()
+    {
+        QTest::addColumn<QByteArray>("password"); // stored by set-password
+        QTest::addColumn<QString>("database");    // empty: one that exists
+        QTest::addColumn<int>("port");            // 0: the server's
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QByteArray>("reason");
+
+        QTest::newRow("wrong password") << QByteArray("Falsch-4711") << QString() << 0
+            << terminalLine(pellmor::messages::kDatabaseFailure)
+            << QByteArray("password authentication failed for user \"{role}\"");
+        QTest::newRow("unknown database") << QByteArray(kPassword) << "nosuchdb" << 0
+            << terminalLine(pellmor::messages::kDatabaseFailure) << QByteArray("database \"nosuchdb\" does not exist");
+        // Port 1 is privileged and nothing listens there.
+        QTest::newRow("no server at the port") << QByteArray(kPassword) << QString() << 1
+            << terminalLine(pellmor::messages::kInputOutputFailure) << QByteArray("Cannot connect to PostgreSQL");
+    }
+
+    void showReportsAFailedConnection()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QString, database);
+        QFETCH(int, port);
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, reason);
+        const std::string role = uniqueDatabaseName() + "_login";
+        server.exec("postgres", "CREATE ROLE " + role + " LOGIN PASSWORD '" + kPassword + "'");
+        const std::string pairs = ";Data Source=" + server.host() + ";Port="
+                                  + std::to_string(port ? port : server.port()) + ";Initial Catalog="
+                                  + (database.isEmpty() ? std::string("postgres") : database.toStdString())
+                                  + ";sslmode=disable";
+        const TempDir dir;
+        const auto konf = dir.write("konf.ini", konfFor(pairs, ";User ID=" + role + ";Password="));
+        QCOMPARE(runTool({"set-password", pathText(konf)}, password + "\n" + password + "\n").exitCode, 0);
+
+        const Run run = runTool({"show", pathText(konf)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.contains("\n" + message + "Reason: "), run.out.constData());
+        QVERIFY2(run.out.contains(reason.replace("{role}", QByteArray::fromStdString(role))), run.out.constData());
+        QVERIFY(!run.out.contains("Database: opened"));
+        for (const QByteArray& secret : {password, QByteArray(kPassword)})
+            QVERIFY(!run.out.contains(secret) && !run.err.contains(secret));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKonfPostgres)
+#include "test_konf_postgres.moc"
