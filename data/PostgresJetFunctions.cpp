@@ -25,8 +25,11 @@ namespace {
 // - STRICT only where any NULL argument gives NULL; IMMUTABLE unless the clock
 //   is read. Number-to-text is fixed German, so no session setting changes a
 //   result (an index on pellmor.format(…) stays true).
-// - Helpers start with "_" and are not Jet names; the translation never
-//   writes them.
+// - Helpers start with "_" and are not Jet names; the translation writes
+//   only _sort_key, its key for sorting and telling values apart the way
+//   Jet does: text without regard to case, everything else by its value.
+//   (The collation jettext cannot serve there: the server accepts it on text
+//   alone, and a crosstab's pivot or headings may be numbers or dates.)
 constexpr std::string_view kHelpers = R"SQL(
 CREATE OR REPLACE FUNCTION pellmor._number(v text) RETURNS double precision
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
@@ -113,6 +116,18 @@ RETURN CASE WHEN round(v) = 0 THEN 2 WHEN round(v) BETWEEN 1 AND 7 THEN round(v)
 CREATE OR REPLACE FUNCTION pellmor._into_week(v timestamp, first_day integer) RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN (extract(dow FROM v)::integer - (first_day - 1) + 7) % 7;
+--
+CREATE OR REPLACE FUNCTION pellmor._sort_key(v text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+RETURN lower(v COLLATE pg_catalog."und-x-icu");
+--
+CREATE OR REPLACE FUNCTION pellmor._sort_key(v double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+RETURN v;
+--
+CREATE OR REPLACE FUNCTION pellmor._sort_key(v timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+RETURN v;
 )SQL";
 
 // IIf, Nz, IsNull, Switch (generated below) and Choose. Jet's True is -1.

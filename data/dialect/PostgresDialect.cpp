@@ -19,10 +19,11 @@ public:
     std::string name(std::string_view written) const override { return sqlQuotedIdentifier(postgresName(written)); }
     std::string label(std::string_view written) const override { return sqlQuotedIdentifier(written); }
     bool labelsColumns() const override { return true; }
-    std::string date(std::string_view written, Position at) const override
-    {
-        return "CAST(" + sqliteDate(written, at) + " AS timestamp)";
-    }
+    // A date as a literal of no type yet: the server takes it as a timestamp
+    // beside a date column and as text beside a text column, as SQLite,
+    // which keeps dates as text, compares it with both; alone, it reads as
+    // the text SQLite gives.
+    std::string date(std::string_view written, Position at) const override { return sqliteDate(written, at); }
     std::string_view ignoringCase() const override { return " COLLATE pellmor.jettext"; }
     // ILIKE folds case by the database's locale; the collation that ignores
     // case cannot serve LIKE on this server, and \\ would escape by default.
@@ -56,6 +57,17 @@ public:
         return order == SortOrder::Desc ? " NULLS LAST" : " NULLS FIRST";
     }
     bool conditionsAreTruthValues() const override { return true; }
+    std::string truthAsNumber(const std::string& truth) const override { return "-CAST(" + truth + " AS integer)"; }
+    std::string sortKeyIgnoringCase(const std::string& value) const override
+    {
+        return std::string(postgresJetSchema) + "._sort_key(" + value + ")";
+    }
+    std::string distinctIgnoringCase(const std::string& values) const override
+    {
+        const std::string key = sortKeyIgnoringCase("v");
+        return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT ON (" + key + ") v FROM (" + values
+               + ") AS __values ORDER BY " + key + " NULLS FIRST, v) AS __distinct ORDER BY " + key;
+    }
 };
 
 class PostgresDialect final : public SqlDialect {

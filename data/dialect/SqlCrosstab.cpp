@@ -176,15 +176,12 @@ std::optional<std::string> pivotValuesQuery(const ParsedStatement& statement, co
     if (!crosstab.pivotValues.empty())
         return std::nullopt;
     SqlTranslator translator(target);
-    const std::string ignoringCase(target.ignoringCase());
-    // The collation makes 'Zähler' and 'ZÄHLER' one value as in Jet, and sorts text
-    // as Jet does; numbers sort as numbers and NULL comes first.
-    // The text is the one the cells compare with: CAST gives 2.0 for a real.
-    // The binary DISTINCT over all records is the cheap one; the few values
-    // it leaves are then made distinct without regard to case.
-    return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v" + ignoringCase + " AS v FROM (SELECT DISTINCT ("
-           + translator.expr(*crosstab.pivot) + ") AS v" + fromWhere(translator, crosstab.select.first)
-           + ") AS __values) AS __distinct ORDER BY v" + ignoringCase + std::string(target.nullsOrder(SortOrder::Asc));
+    // One value for 'Zähler' and 'ZÄHLER' as in Jet, text sorted as Jet does,
+    // numbers as numbers, NULL first. The text is the one the cells compare
+    // with: CAST gives 2.0 for a real.
+    return target.distinctIgnoringCase("SELECT DISTINCT (" + translator.expr(*crosstab.pivot) + ") AS v"
+                                       + fromWhere(translator, crosstab.select.first))
+           + std::string(target.nullsOrder(SortOrder::Asc));
 }
 
 std::string crosstabQuery(const ParsedStatement& statement, const std::vector<std::optional<std::string>>& pivotValues,
@@ -206,7 +203,7 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
         const SelectItem& item = s.items[i];
         if (!item.expr)
             throw SqlSyntaxError(item.at.line, item.at.column, "a crosstab needs its row headings named, not *");
-        out += (i ? ", " : "") + translator.expr(*item.expr);
+        out += (i ? ", " : "") + translator.value(*item.expr);
         const auto* column = std::get_if<ColumnRef>(&item.expr->node);
         if (!item.alias.empty())
             out += " AS " + translator.resultName(item.alias);
@@ -226,7 +223,7 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
     } else {
         // Jet sorts the rows by their headings, text without regard to case.
         for (std::size_t i = 0; i < s.groupBy.size(); ++i)
-            out += (i ? ", " : " ORDER BY ") + translator.operand(*s.groupBy[i]) + std::string(target.ignoringCase())
+            out += (i ? ", " : " ORDER BY ") + target.sortKeyIgnoringCase(translator.operand(*s.groupBy[i]))
                    + std::string(target.nullsOrder(SortOrder::Asc));
     }
     return out;

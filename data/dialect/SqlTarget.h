@@ -38,6 +38,16 @@ public:
     // Whether WHERE, AND, NOT and their like take only truth values, so that
     // a number standing there must be compared with 0.
     virtual bool conditionsAreTruthValues() const = 0;
+    // A truth value (a comparison, a test) where a value is asked for, as
+    // Jet's number: -1 for true, 0 for false, NULL for unknown.
+    virtual std::string truthAsNumber(const std::string& truth) const = 0;
+    // An ORDER BY key that sorts text without regard to case, and numbers
+    // and dates by their value.
+    virtual std::string sortKeyIgnoringCase(const std::string& value) const = 0;
+    // The distinct values of the column v of the query values, one for all
+    // that differ in case only, as text, sorted by sortKeyIgnoringCase with
+    // NULL first.
+    virtual std::string distinctIgnoringCase(const std::string& values) const = 0;
 };
 
 // SQLite with the Jet functions and the collation registered.

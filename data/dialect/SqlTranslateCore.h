@@ -34,6 +34,9 @@ public:
     // e where a truth value is asked for (WHERE, ON, HAVING, WHEN, the sides
     // of AND and OR, NOT): Jet takes any number there, 0 as false.
     std::string condition(const Expr& e);
+    // e where a value is asked for (a result column, an argument, a side of
+    // arithmetic): a truth value there is Jet's number, True being -1.
+    std::string value(const Expr& e);
     std::string query(const Query& q);
     std::string table(const TableRef& t);
     std::string select(const Select& s);

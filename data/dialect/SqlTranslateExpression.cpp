@@ -43,8 +43,12 @@ bool isTruthValue(const Expr& e)
            || std::holds_alternative<IsNull>(e.node) || std::holds_alternative<Exists>(e.node);
 }
 
-// Jet's Mod and \ round both sides to whole numbers first: 7.6 Mod 2 is 0.
-std::string whole(const std::string& operand) { return "CAST(round(" + operand + ") AS INTEGER)"; }
+// Jet's Mod and \ round both sides to whole numbers first, half to even as
+// Jet's Round: 7.6 Mod 2 is 0, 2.5 \ 1 is 2.
+std::string whole(const SqlTarget& target, const std::string& operand)
+{
+    return "CAST(" + target.functionName("Round") + "(" + operand + ") AS INTEGER)";
+}
 
 } // namespace
 
@@ -67,6 +71,11 @@ std::string SqlTranslator::condition(const Expr& e)
     if (!target_.conditionsAreTruthValues() || isTruthValue(e))
         return expr(e);
     return "(" + expr(e) + ") <> 0";
+}
+
+std::string SqlTranslator::value(const Expr& e)
+{
+    return isTruthValue(e) ? target_.truthAsNumber(expr(e)) : expr(e);
 }
 
 std::string SqlTranslator::list(const std::vector<ExprPtr>& items)
@@ -101,7 +110,17 @@ std::string SqlTranslator::emit(const FunctionCall& f)
     std::string out = target_.functionName(f.name) + '(';
     if (f.distinct)
         out += "DISTINCT ";
-    return out + (f.star ? "*" : list(f.args)) + ')';
+    if (f.star)
+        return out + "*)";
+    // The conditions of IIf and Switch stay truth values; every other
+    // argument is a value.
+    const bool iif = equalsIgnoringCase(f.name, "IIf");
+    const bool choice = equalsIgnoringCase(f.name, "Switch");
+    for (std::size_t i = 0; i < f.args.size(); ++i) {
+        const bool isCondition = (iif && i == 0) || (choice && i % 2 == 0);
+        out += (i ? ", " : "") + (isCondition ? expr(*f.args[i]) : value(*f.args[i]));
+    }
+    return out + ')';
 }
 
 std::string SqlTranslator::emit(const Unary& u)
@@ -115,15 +134,20 @@ std::string SqlTranslator::emit(const Unary& u)
     }
     if (u.op == UnaryOp::Not && target_.conditionsAreTruthValues() && !isTruthValue(*u.operand))
         return out += '(' + condition(*u.operand) + ')';
+    if (u.op != UnaryOp::Not && isTruthValue(*u.operand))
+        return out += '(' + value(*u.operand) + ')';
     return out += operand(*u.operand);
 }
 
 std::string SqlTranslator::emit(const Binary& b)
 {
     const bool logical = b.op == BinaryOp::And || b.op == BinaryOp::Or;
+    const bool arithmetic = !logical && !isComparison(b.op) && b.op != BinaryOp::Like && b.op != BinaryOp::NotLike;
     const auto side = [&](const Expr& e) {
         if (logical && target_.conditionsAreTruthValues() && !isTruthValue(e))
             return '(' + condition(e) + ')';
+        if (arithmetic && isTruthValue(e))
+            return '(' + value(e) + ')';
         return operand(e);
     };
     const std::string left = side(*b.left);
@@ -134,8 +158,8 @@ std::string SqlTranslator::emit(const Binary& b)
         // Each side as text: PostgreSQL joins no number to text by itself.
         return "CASE WHEN " + left + " IS NULL AND " + right + " IS NULL THEN NULL ELSE coalesce(CAST(" + left
                + " AS TEXT), '') || coalesce(CAST(" + right + " AS TEXT), '') END";
-    case BinaryOp::Mod: return '(' + whole(left) + " % " + whole(right) + ')';
-    case BinaryOp::IntDivide: return '(' + whole(left) + " / " + whole(right) + ')';
+    case BinaryOp::Mod: return '(' + whole(target_, left) + " % " + whole(target_, right) + ')';
+    case BinaryOp::IntDivide: return '(' + whole(target_, left) + " / " + whole(target_, right) + ')';
     // Jet's / always divides exactly: 7 / 2 is 3.5, where SQLite gives 3.
     case BinaryOp::Divide: return "(CAST(" + left + " AS " + target_.castType("Double") + ") / " + right + ')';
     case BinaryOp::Power: return "pow(" + left + ", " + right + ')';

@@ -63,7 +63,7 @@ std::string SqlTranslator::select(const Select& s)
             out += item.starTable.empty() ? std::string("*") : target_.name(item.starTable) + ".*";
             continue;
         }
-        out += expr(*item.expr);
+        out += value(*item.expr);
         const auto* column = std::get_if<ColumnRef>(&item.expr->node);
         if (!item.alias.empty())
             out += " AS " + resultName(item.alias);

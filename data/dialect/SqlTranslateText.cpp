@@ -193,6 +193,17 @@ public:
     std::string_view nullsOrder(SortOrder) const override { return {}; }
     // SQLite takes any value as a condition, as Jet does.
     bool conditionsAreTruthValues() const override { return false; }
+    // SQLite's truth values are 1 and 0.
+    std::string truthAsNumber(const std::string& truth) const override { return "-(" + truth + ")"; }
+    // The collation leaves numbers alone.
+    std::string sortKeyIgnoringCase(const std::string& value) const override { return value + " COLLATE JETTEXT"; }
+    // The binary DISTINCT of the values is the cheap one; the few values it
+    // leaves are then made distinct without regard to case.
+    std::string distinctIgnoringCase(const std::string& values) const override
+    {
+        return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v COLLATE JETTEXT AS v FROM (" + values
+               + ") AS __values) AS __distinct ORDER BY v COLLATE JETTEXT";
+    }
 };
 
 } // namespace

@@ -35,7 +35,7 @@ std::string SqlTranslator::topQuery(const Query& q)
             throw SqlSyntaxError(item.at.line, item.at.column,
                                  "TOP needs its columns named, not *, when the rows are sorted or cut by percent");
         const std::string helper = "__c" + std::to_string(i + 1);
-        const std::string text = expr(*item.expr);
+        const std::string text = value(*item.expr);
         // The name SQLite would have given the column without the wrapping.
         std::string name = item.alias;
         if (name.empty()) {

@@ -23,6 +23,8 @@ struct JetFunctionCase {
     const char* jet;
     const char* expected;
     // Where the server must answer otherwise; nullptr when it answers expected.
+    // A truth value asked for as a column is Jet's number there, True being
+    // -1, where SQLite's own SQL gives its 1.
     const char* serverExpected = nullptr;
 };
 
@@ -32,16 +34,16 @@ inline const JetFunctionCase jetFunctionCases[] = {
     {"Switch odd arguments", "SELECT Switch(1=1, 'a', 1=0)", sameAsSqlite, jetFailed},
     // Decisions and NULL
     // LIKE and comparison ignore case beyond A-Z; * and ? are plain characters.
-    {"LIKE umlaut case", "SELECT 'Zähler' LIKE 'ZÄH%'", sameAsSqlite, "1"},
-    {"LIKE one character", "SELECT 'Maß' LIKE 'ma_'", sameAsSqlite, "1"},
-    {"LIKE backtracks", "SELECT 'abcabd' LIKE '%ab_' || '' AND 'abcabd' LIKE '%c%d'", "SELECT 'abcabd' LIKE '%ab_' & '' AND 'abcabd' LIKE '%c%d'", "1"},
+    {"LIKE umlaut case", "SELECT 'Zähler' LIKE 'ZÄH%'", sameAsSqlite, "1", "-1"},
+    {"LIKE one character", "SELECT 'Maß' LIKE 'ma_'", sameAsSqlite, "1", "-1"},
+    {"LIKE backtracks", "SELECT 'abcabd' LIKE '%ab_' || '' AND 'abcabd' LIKE '%c%d'", "SELECT 'abcabd' LIKE '%ab_' & '' AND 'abcabd' LIKE '%c%d'", "1", "-1"},
     {"LIKE whole text", "SELECT 'Zählerstand' LIKE 'zähler'", sameAsSqlite, "0"},
     {"LIKE star is plain", "SELECT 'Zähler' LIKE 'Z*'", sameAsSqlite, "0"},
-    {"LIKE star matched", "SELECT 'a*b' LIKE 'A*_'", sameAsSqlite, "1"},
+    {"LIKE star matched", "SELECT 'a*b' LIKE 'A*_'", sameAsSqlite, "1", "-1"},
     {"LIKE escape", "SELECT 'a%b' LIKE 'a!%b' ESCAPE '!' AND NOT 'axb' LIKE 'a!%b' ESCAPE '!'", nullptr, "1"},
     {"LIKE NULL", "SELECT NULL LIKE 'a'", sameAsSqlite, "<null>"},
-    {"collation folds umlauts", "SELECT 'ÄÖÜ' = 'äöü' COLLATE JETTEXT", "SELECT 'ÄÖÜ' = 'äöü'", "1"},
-    {"collation orders folded", "SELECT 'äb' < 'ÄC' COLLATE JETTEXT", "SELECT 'äb' < 'ÄC'", "1"},
+    {"collation folds umlauts", "SELECT 'ÄÖÜ' = 'äöü' COLLATE JETTEXT", "SELECT 'ÄÖÜ' = 'äöü'", "1", "-1"},
+    {"collation orders folded", "SELECT 'äb' < 'ÄC' COLLATE JETTEXT", "SELECT 'äb' < 'ÄC'", "1", "-1"},
     {"IIf true", "SELECT IIf(2 > 1, 'yes', 'no')", sameAsSqlite, "yes"},
     {"IIf NULL is false", "SELECT IIf(NULL, 'yes', 'no')", sameAsSqlite, "no"},
     {"Nz default", "SELECT Nz(NULL, 0)", sameAsSqlite, "0"},
@@ -144,8 +146,8 @@ inline const JetFunctionCase jetFunctionCases[] = {
     {"DateSerial day 0", "SELECT DateSerial(2024, 3, 0)", sameAsSqlite, "2024-02-29"},
     {"DateSerial two digits", "SELECT DateSerial(24, 1, 1)", sameAsSqlite, "2024-01-01"},
     {"DateSerial month 0", "SELECT DateSerial(2024, 0, 15)", sameAsSqlite, "2023-12-15"},
-    {"Date is today", "SELECT Date() = date('now', 'localtime')", "SELECT DateDiff('d', Date(), Now()) = 0 AND Hour(Date()) = 0", "1"},
-    {"Now is ISO", "SELECT Now() GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:*'", "SELECT IsDate(CStr(Now())) = -1 AND Mid(CStr(Now()), 5, 1) = '-'", "1"},
+    {"Date is today", "SELECT Date() = date('now', 'localtime')", "SELECT DateDiff('d', Date(), Now()) = 0 AND Hour(Date()) = 0", "1", "-1"},
+    {"Now is ISO", "SELECT Now() GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:*'", "SELECT IsDate(CStr(Now())) = -1 AND Mid(CStr(Now()), 5, 1) = '-'", "1", "-1"},
     // Format under German
     {"Format dd.mm.yyyy", "SELECT Format('2024-03-15', 'dd.mm.yyyy')", sameAsSqlite, "15.03.2024"},
     {"Format yyyy", "SELECT Format('2024-03-15', 'yyyy')", sameAsSqlite, "2024"},

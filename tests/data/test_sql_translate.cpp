@@ -6,6 +6,7 @@
 #include "data/dialect/JetFunctions.h"
 #include "data/dialect/SqlParser.h"
 #include "data/dialect/SqlTranslate.h"
+#include "data/DialectCases.h"
 #include "export/Download.h"
 
 #include <QtTest>
@@ -63,10 +64,6 @@ private:
 };
 
 std::string translated(const QString& jet) { return translateToSqlite(parseSql(jet.toStdString())); }
-
-const QString readings = QStringLiteral("CREATE TABLE t(id INTEGER, n TEXT, s INTEGER, x);"
-                                        "INSERT INTO t VALUES (1, 'a', 10, NULL), (2, 'b', 9, 'y'),"
-                                        " (3, 'b', 9, NULL), (4, 'Abc', 8, 'z');");
 
 // The program's tables: readings, meter-reading types and categories, scope.
 const QString audit = QStringLiteral(
@@ -141,71 +138,8 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("brackets with blanks")
-            << "CREATE TABLE \"eabl 2023\"(\"Zähler Nr\" TEXT, \"Order\" INT); INSERT INTO \"eabl 2023\""
-               " VALUES ('Z1', 1), ('Z2', 2);"
-            << "SELECT [eabl 2023].[Zähler Nr], [Order] FROM [eabl 2023] WHERE [eabl 2023].[Order] = 2;\r\n"
-            << QStringList{"Zähler Nr|Order", "Z2|2"};
-        QTest::newRow("double-quoted strings") << "" << "SELECT \"O'Brien\" AS n, 'it''s' AS m"
-                                               << QStringList{"n|m", "O'Brien|it's"};
-        QTest::newRow("dates month first and ISO")
-            << "CREATE TABLE d(v TEXT); INSERT INTO d VALUES ('2024-03-15'), ('2024-03-16'), ('2024-04-03');"
-            << "SELECT v FROM d WHERE v = #3/15/2024# OR v = #2024-04-03# ORDER BY v"
-            << QStringList{"v", "2024-03-15", "2024-04-03"};
-        QTest::newRow("date with time") << "" << "SELECT #3/5/2024 14:05# AS a, #1/2/99 2:05:09 PM# AS b"
-                                        << QStringList{"a|b", "2024-03-05 14:05:00|1999-01-02 14:05:09"};
-        QTest::newRow("& with nulls") << readings << "SELECT n & x AS c, x & x AS d, s & n AS e FROM t ORDER BY id"
-                                      << QStringList{"c|d|e", "a|<null>|10a", "by|yy|9b", "b|<null>|9b",
-                                                     "Abcz|zz|8Abc"};
-        QTest::newRow("Mod rounds first") << "" << "SELECT 7.6 Mod 2 AS a, 7 Mod 3 AS b, -7 Mod 3 AS c"
-                                          << QStringList{"a|b|c", "0|1|-1"};
-        QTest::newRow("integer division") << "" << "SELECT 7 \\ 2 AS a, 7.6 \\ 2 AS b, 2.5 \\ 1 AS c"
-                                          << QStringList{"a|b|c", "3|4|2"};
-        QTest::newRow("power") << "" << "SELECT 2 ^ 10 AS p, 2 ^ 3 ^ 2 AS q" << QStringList{"p|q", "1024.0|64.0"};
-        QTest::newRow("division is exact") << "" << "SELECT 7 / 2 AS q" << QStringList{"q", "3.5"};
-        QTest::newRow("True and False") << "" << "SELECT True AS t, False AS f, 1 <> 2 AS u, 1 != 1 AS v"
-                                        << QStringList{"t|f|u|v", "-1|0|1|0"};
-        QTest::newRow("TOP keeps ties") << readings << "SELECT TOP 2 n, s AS Stand FROM t ORDER BY s DESC"
-                                        << QStringList{"n|Stand", "a|10", "b|9", "b|9"};
-        QTest::newRow("TOP without ORDER BY") << readings << "SELECT TOP 2 n FROM t"
-                                              << QStringList{"n", "a", "b"};
-        QTest::newRow("TOP PERCENT") << readings << "SELECT TOP 30 PERCENT t.n, s FROM t ORDER BY t.s"
-                                     << QStringList{"n|s", "Abc|8", "b|9", "b|9"};
-        QTest::newRow("DISTINCTROW") << readings << "SELECT DISTINCTROW n FROM t ORDER BY n"
-                                     << QStringList{"n", "Abc", "a", "b"};
-        QTest::newRow("Jet functions")
-            << readings
-            << "SELECT IIf(s > 8, \"hoch\", \"tief\") AS i, Nz(x, 0) AS z, Left(n, 2) AS l, Format(s, \"000\") AS f"
-               " FROM t WHERE id IN (1, 4) ORDER BY id"
-            << QStringList{"i|z|l|f", "hoch|0|a|010", "tief|z|Ab|008"};
-        QTest::newRow("text compared without case")
-            << readings
-            << "SELECT id FROM t WHERE n = 'ABC' OR n IN ('A') OR x BETWEEN 'X' AND 'Y' OR n > 'ZZ' ORDER BY id"
-            << QStringList{"id", "1", "2", "4"};
-        QTest::newRow("umlauts compared without case")
-            << "CREATE TABLE w(id INTEGER, n TEXT); INSERT INTO w VALUES (1, 'ZÄHLER'), (2, 'zähler'), (3, 'Zahler');"
-            << "SELECT id FROM w WHERE n = 'Zähler' ORDER BY id" << QStringList{"id", "1", "2"};
-        QTest::newRow("LIKE with % and _, * literal, BETWEEN, IS NULL, Not")
-            << readings
-            << "SELECT id FROM t WHERE (n LIKE 'a%' OR n LIKE '_' OR n LIKE 'A*') AND Not s BETWEEN 9 AND 9"
-               " AND x IS NULL ORDER BY id"
-            << QStringList{"id", "1"};
-        QTest::newRow("NULLs first ascending, last descending")
-            << readings << "SELECT x FROM t ORDER BY x, id" << QStringList{"x", "<null>", "<null>", "y", "z"};
-        QTest::newRow("NULLs last descending") << readings << "SELECT x FROM t ORDER BY x DESC, id"
-                                               << QStringList{"x", "z", "y", "<null>", "<null>"};
-        QTest::newRow("standard CASE, COALESCE and ||")
-            << readings
-            << "SELECT CASE WHEN x IS NULL THEN 'leer' ELSE 'voll' END AS c, COALESCE(x, '-') AS z,"
-               " n || '/' || s AS k FROM t WHERE id <= 2 ORDER BY id"
-            << QStringList{"c|z|k", "leer|-|a/10", "voll|y|b/9"};
-        QTest::newRow("unknown function passes") << readings << "SELECT upper(n) AS u FROM t WHERE id = 4"
-                                                 << QStringList{"u", "ABC"};
-        QTest::newRow("subquery, EXISTS, CAST and UNION")
-            << readings
-            << "SELECT CAST(s AS varchar(5)) AS v FROM t WHERE EXISTS (SELECT * FROM t AS u WHERE u.id = t.id + 3)"
-               " UNION SELECT (SELECT Max(s) FROM t) FROM t ORDER BY 1"
-            << QStringList{"v", "10", "10"};
+        for (const pellmor::test::DialectCase& c : pellmor::test::queryCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
     }
     void givesJetsRows()
     {

@@ -60,6 +60,8 @@ ImportColumn describe(const std::string& table, MdbColumn* column, bool jet3)
     // table, as mdb-export shows it; the values themselves stay in Access.
     case MDB_COMPLEX:
         out.type = ColumnType::Integer;
+        out.length = column->col_type == MDB_BYTE ? 1 : column->col_type == MDB_INT ? 2
+                     : column->col_type == kBigInt ? 8 : 4;
         break;
     case MDB_MONEY:
         out.type = ColumnType::Decimal;

@@ -4,48 +4,29 @@
 // created is removed again).
 #pragma once
 
-#include "tools/import/ImportSource.h"
+#include "tools/import/TargetDatabase.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 struct sqlite3;
 
 namespace pellmor::importing {
 
-enum class Layout {
-    Plain,     // a rowid table with the index of the check and the details
-    Clustered, // WITHOUT ROWID keyed by (ANLAGE, ABLBELNR), when those are unique
-};
-
-struct TableWritten {
-    std::string name;
-    std::int64_t rows = 0;
-    bool clustered = false;
-    bool indexed = false;
-    std::string note; // why a clustered layout was not taken
-};
-
-// Called after every so many rows with the rows written so far.
-using RowProgress = std::function<void(std::int64_t rows)>;
-
-class ImportDatabase {
+class ImportDatabase final : public TargetDatabase {
 public:
     // Opens the database (creating it when missing) and begins the unit of
     // work. Throws ImportError naming the database.
     explicit ImportDatabase(const std::filesystem::path& database);
-    ~ImportDatabase();
+    ~ImportDatabase() override;
     ImportDatabase(const ImportDatabase&) = delete;
     ImportDatabase& operator=(const ImportDatabase&) = delete;
 
-    // Replaces the table of the source's name with the source's rows. Throws
-    // ImportError naming the file (sourceFile), the table and the row.
     TableWritten write(TableSource& source, const std::string& sourceFile, Layout layout,
-                       const RowProgress& progress);
+                       const RowProgress& progress) override;
     // Makes the whole import permanent. Throws ImportError.
-    void commit();
+    void commit() override;
+    std::string displayName() const override { return path_.string(); }
 
     const std::filesystem::path& path() const { return path_; }
     bool created() const { return created_; }

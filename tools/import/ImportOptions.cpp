@@ -1,5 +1,7 @@
 #include "tools/import/ImportOptions.h"
 
+#include "tools/import/ImportTarget.h"
+
 namespace pellmor::importing {
 
 const char* const kImportUsage =
@@ -11,6 +13,9 @@ const char* const kImportUsage =
     "options:\n"
     "  --into DB                 the database to write (created when missing); without it, the one konf.ini\n"
     "                            beside the program names\n"
+    "  --into 'Provider=PostgreSQL;Data Source=HOST;Port=P;Initial Catalog=DB;User ID=U;Password=PW'\n"
+    "                            a PostgreSQL server instead (libpq keywords such as sslmode=require pass on);\n"
+    "                            each table is then committed on its own\n"
     "  --layout plain|clustered  clustered: a table with ANLAGE and ABLBELNR is stored keyed by them\n"
     "  --setup DIR               afterwards, write konf.ini (naming the database), konf1.txt and konf2.txt\n"
     "                            into DIR where they are missing\n"
@@ -75,6 +80,9 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
     options.file = *file;
     if (options.kind == ImportOptions::Kind::Csv && options.tables.size() != 1)
         throw UsageError("a CSV import needs one --table NAME");
+    if (options.setup && options.into && isConnectionString(options.into->string()))
+        throw UsageError("--setup writes a konf.ini for a database file; for a server, konf.ini's connection "
+                         "string is written by hand");
     return options;
 }
 

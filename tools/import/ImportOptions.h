@@ -1,7 +1,7 @@
 // The command line of pellmor-import.
 #pragma once
 
-#include "tools/import/ImportDatabase.h"
+#include "tools/import/TargetDatabase.h"
 
 #include <filesystem>
 #include <optional>

@@ -26,7 +26,8 @@ enum class ColumnType {
 struct ImportColumn {
     std::string name;
     ColumnType type = ColumnType::Text;
-    int length = 0;    // Text: the declared length, 0 for none (memo)
+    int length = 0;    // Text: the declared length, 0 for none (memo); Integer: the bytes the
+                       // source keeps its numbers in (1, 2, 4, 8), 0 when it does not say
     int precision = 0; // Decimal: digits in all
     int scale = 0;     // Decimal: digits after the point
     bool notNull = false;

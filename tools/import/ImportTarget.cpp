@@ -4,8 +4,10 @@
 #include "config/Settings.h"
 #include "data/AccessSignature.h"
 #include "data/ConnectionString.h"
+#include "data/DbError.h"
 #include "tools/import/ImportSource.h"
 
+#include <cctype>
 #include <strings.h>
 
 namespace pellmor::importing {
@@ -41,6 +43,37 @@ std::filesystem::path importTarget(const std::optional<std::filesystem::path>& i
                               + " itself: import into a database of the program with --into DB and let "
                                 "konf.ini name that database (--setup DIR writes a konf.ini for it)");
     return database;
+}
+
+bool isConnectionString(std::string_view into)
+{
+    while (!into.empty() && std::isspace(static_cast<unsigned char>(into.front())))
+        into.remove_prefix(1);
+    constexpr std::string_view kProvider = "provider";
+    if (into.size() <= kProvider.size() || strncasecmp(into.data(), kProvider.data(), kProvider.size()) != 0)
+        return false;
+    into.remove_prefix(kProvider.size());
+    while (!into.empty() && std::isspace(static_cast<unsigned char>(into.front())))
+        into.remove_prefix(1);
+    return !into.empty() && into.front() == '=';
+}
+
+std::optional<data::ConnectionString> serverTarget(const std::optional<std::filesystem::path>& into)
+{
+    if (!into || !isConnectionString(into->string()))
+        return std::nullopt;
+    data::ConnectionString settings;
+    try {
+        settings = data::ConnectionString::parse(into->string());
+    } catch (const data::DbError& e) {
+        throw ImportError("--into", "", 0, e.what());
+    }
+    const std::string provider = settings.value("Provider").value_or("");
+    if (strcasecmp(provider.c_str(), "PostgreSQL") != 0)
+        throw ImportError("--into", "", 0,
+                          "the import writes a database file or a PostgreSQL server (Provider=PostgreSQL;…), not "
+                          "Provider=" + provider);
+    return settings;
 }
 
 } // namespace pellmor::importing

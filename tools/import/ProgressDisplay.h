@@ -3,7 +3,7 @@
 // few seconds when the output goes to a file or a pipe; a summary at the end.
 #pragma once
 
-#include "tools/import/ImportDatabase.h"
+#include "tools/import/TargetDatabase.h"
 
 #include <chrono>
 #include <cstdint>

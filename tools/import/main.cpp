@@ -1,11 +1,13 @@
 // pellmor-import: brings an auditor's Access file or CSV export into the
-// program's database. Exit code 0 on success, 1 on a failure (one line that
-// names the file, the table and the row where known), 2 on wrong arguments.
+// program's database, a SQLite file or a PostgreSQL server. Exit code 0 on
+// success, 1 on a failure (one line that names the file, the table and the
+// row where known), 2 on wrong arguments.
 #include "tools/demo/KonfFiles.h"
 #include "tools/import/AccessFile.h"
 #include "tools/import/CsvSource.h"
 #include "tools/import/ImportDatabase.h"
 #include "tools/import/ImportOptions.h"
+#include "tools/import/ImportPostgres.h"
 #include "tools/import/ImportTarget.h"
 #include "tools/import/ProgressDisplay.h"
 
@@ -48,21 +50,26 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
 int run(const ImportOptions& options)
 {
     ProgressDisplay display(stdout, options.quiet);
-    const std::filesystem::path target = importTarget(options.into);
+    const std::optional<pellmor::data::ConnectionString> server = serverTarget(options.into);
+    const std::filesystem::path target = server ? std::filesystem::path() : importTarget(options.into);
     // Every source is opened, and a CSV file read through once, before the
     // database is touched: a file that cannot be read changes nothing.
     std::unique_ptr<AccessFile> access;
     std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access);
 
-    ImportDatabase database(target);
+    std::unique_ptr<TargetDatabase> database;
+    if (server)
+        database = std::make_unique<ImportPostgres>(*server);
+    else
+        database = std::make_unique<ImportDatabase>(target);
     for (const auto& source : sources) {
         display.beginTable(source->tableName(), source->expectedRows());
-        const TableWritten written = database.write(*source, options.file.string(), options.layout,
-                                                    [&](std::int64_t rows) { display.rows(rows); });
+        const TableWritten written = database->write(*source, options.file.string(), options.layout,
+                                                     [&](std::int64_t rows) { display.rows(rows); });
         display.endTable(written);
     }
-    database.commit();
-    display.summary(target.string());
+    database->commit();
+    display.summary(database->displayName());
 
     if (options.setup) {
         const auto absolute = std::filesystem::absolute(target).lexically_normal();

@@ -1,0 +1,253 @@
+#include "tools/import/ImportPostgres.h"
+
+#include "data/DbError.h"
+#include "data/IgnoredErrors.h"
+#include "data/PostgresConnect.h"
+#include "data/PostgresEngine.h"
+#include "data/PostgresResult.h"
+#include "data/SqlText.h"
+#include "data/dialect/PostgresDialect.h"
+#include "tools/import/PostgresColumnTypes.h"
+#include "tools/import/PostgresCopyStream.h"
+
+#include <libpq-fe.h>
+
+#include <optional>
+#include <strings.h>
+
+namespace pellmor::importing {
+namespace {
+
+constexpr std::int64_t kProgressEvery = 8192;
+
+using data::postgresIdentifier;
+
+// libpq's messages run over several lines ("connection to server … failed:
+// FATAL:  password …"); the tool reports a failure on one:
+// "connection to server … failed: FATAL: password …; is the server running …".
+std::string oneLine(const std::string& message)
+{
+    std::string line;
+    std::size_t start = 0;
+    while (start <= message.size()) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        std::string part;
+        for (std::size_t i = start; i < end; ++i)
+            if (message[i] != ' ' || (!part.empty() && part.back() != ' '))
+                part += message[i];
+        while (!part.empty() && part.back() == ' ')
+            part.pop_back();
+        if (!part.empty())
+            line += (line.empty() ? "" : "; ") + part;
+        start = end + 1;
+    }
+    return line;
+}
+
+const ImportColumn* findColumn(const std::vector<ImportColumn>& columns, const char* name)
+{
+    for (const ImportColumn& column : columns)
+        if (strcasecmp(column.name.c_str(), name) == 0)
+            return &column;
+    return nullptr;
+}
+
+} // namespace
+
+std::string postgresDisplayName(const data::ConnectionString& settings)
+{
+    const auto either = [&](const char* ado, const char* keyword) {
+        auto value = settings.value(ado);
+        return value ? value : settings.value(keyword);
+    };
+    const auto database = either("Initial Catalog", "dbname");
+    const auto host = either("Data Source", "host");
+    const auto port = either("Port", "port");
+    return "PostgreSQL database " + database.value_or("(the role's own)") + " on "
+           + host.value_or("the local server") + (port ? ":" + *port : "");
+}
+
+ImportPostgres::ImportPostgres(const data::ConnectionString& settings)
+    : name_(postgresDisplayName(settings))
+{
+    try {
+        conn_ = data::connectPostgres(settings, kConnectSeconds);
+    } catch (const data::DbError& e) {
+        throw ImportError(name_, "", 0, oneLine(e.what()));
+    }
+    try {
+        // "table … does not exist, skipping" of every first import would
+        // otherwise reach the terminal beside the progress.
+        execute("SET client_min_messages = warning", "");
+        // Another auditor's query on a table being replaced is waited for a
+        // while, as on the SQLite file, then reported.
+        execute("SET lock_timeout = '5s'", "");
+        const auto row = firstRow("SELECT current_schema(), current_user, "
+                                  "has_schema_privilege(current_schema(), 'CREATE')",
+                                  {}, "");
+        if (row.empty() || !row[0])
+            throw ImportError(name_, "", 0, "no schema on the search path of the role exists to hold the tables");
+        schema_ = *row[0];
+        if (row[2].value_or("f") != "t")
+            throw ImportError(name_, "", 0,
+                              "the role " + row[1].value_or("") + " may not create tables in the schema " + schema_
+                                  + ": it lacks the CREATE right on that schema (GRANT CREATE ON SCHEMA "
+                                  + data::sqlQuotedIdentifier(schema_) + " TO "
+                                  + data::sqlQuotedIdentifier(row[1].value_or("")) + ")");
+    } catch (...) {
+        PQfinish(conn_);
+        throw;
+    }
+}
+
+ImportPostgres::~ImportPostgres() { PQfinish(conn_); }
+
+void ImportPostgres::execute(const std::string& sql, const std::string& table)
+{
+    try {
+        data::execPostgres(conn_, sql);
+    } catch (const data::DbError& e) {
+        throw ImportError(name_, table, 0, oneLine(e.what()));
+    }
+}
+
+std::vector<std::optional<std::string>> ImportPostgres::firstRow(const std::string& sql,
+                                                                 const std::vector<std::string>& parameters,
+                                                                 const std::string& table)
+{
+    std::vector<const char*> values;
+    for (const std::string& parameter : parameters)
+        values.push_back(parameter.c_str());
+    try {
+        const data::PostgresResult result
+            = data::execPostgres(conn_, sql, static_cast<int>(values.size()), values.data());
+        std::vector<std::optional<std::string>> row;
+        if (PQntuples(result.get()) > 0)
+            for (int c = 0; c < PQnfields(result.get()); ++c)
+                row.push_back(PQgetisnull(result.get(), 0, c) ? std::nullopt
+                                                                : std::optional(std::string(PQgetvalue(result.get(), 0, c))));
+        return row;
+    } catch (const data::DbError& e) {
+        throw ImportError(name_, table, 0, oneLine(e.what()));
+    }
+}
+
+std::string ImportPostgres::qualified(const std::string& table) const
+{
+    return data::sqlQuotedIdentifier(schema_) + "." + postgresIdentifier(table);
+}
+
+TableWritten ImportPostgres::write(TableSource& source, const std::string& sourceFile, Layout layout,
+                                   const RowProgress& progress)
+{
+    const std::string& table = source.tableName();
+    if (table.empty())
+        throw ImportError(sourceFile, table, 0, "the table has no name");
+    if (source.columns().empty())
+        throw ImportError(sourceFile, table, 0, "the table has no columns");
+    execute("BEGIN", table);
+    try {
+        TableWritten written = writeTable(source, sourceFile, layout, progress);
+        execute("COMMIT", table);
+        return written;
+    } catch (...) {
+        // The table as it was before comes back. A lost connection has undone
+        // the transaction on the server already.
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            data::ignoringErrors("undoing the import of a table", [&] { data::execPostgres(conn_, "ROLLBACK"); });
+        throw;
+    }
+}
+
+void ImportPostgres::refuseNonTable(const std::string& table, const std::string& sourceFile)
+{
+    const auto kind = firstRow("SELECT c.relkind FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                               "ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = $2",
+                               {schema_, data::dialect::postgresName(table)}, table);
+    if (!kind.empty() && kind[0] != "r" && kind[0] != "p")
+        throw ImportError(sourceFile, table, 0,
+                          "the database has a view or index of that name, which an import does not replace");
+}
+
+TableWritten ImportPostgres::writeTable(TableSource& source, const std::string& sourceFile, Layout layout,
+                                        const RowProgress& progress)
+{
+    const std::string& table = source.tableName();
+    const std::vector<ImportColumn>& columns = source.columns();
+    refuseNonTable(table, sourceFile);
+    execute("DROP TABLE IF EXISTS " + qualified(table), table);
+    execute("CREATE TABLE " + qualified(table) + " (" + postgresColumnDefinitions(columns) + ")", table);
+
+    TableWritten written;
+    written.name = table;
+    std::optional<CopyRefusal> refusal;
+    try {
+        PostgresCopyStream copy(conn_, "COPY " + qualified(table) + " FROM STDIN");
+        source.readRows([&](const Row& row) {
+            const std::int64_t number = written.rows + 1;
+            if (row.size() != columns.size())
+                throw ImportError(sourceFile, table, number,
+                                  "the row has " + std::to_string(row.size()) + " values for "
+                                      + std::to_string(columns.size()) + " columns");
+            copy.add(columns, row);
+            written.rows = number;
+            if (progress && number % kProgressEvery == 0)
+                progress(number);
+        });
+        refusal = copy.finish();
+    } catch (const data::DbError& e) {
+        throw ImportError(name_, table, 0, oneLine(e.what()));
+    }
+    if (refusal)
+        throw ImportError(refusal->row > 0 ? sourceFile : name_, table, refusal->row, oneLine(refusal->reason));
+    if (progress)
+        progress(written.rows);
+
+    if (layout == Layout::Clustered) {
+        written.note = clusterOrSayWhyNot(table, columns);
+        written.clustered = written.note.empty();
+    }
+    // The same one index as in the SQLite file: (ANLAGE, ABLESTYP) serves the
+    // check's grouping and finds the details.
+    if (findColumn(columns, "ANLAGE") && findColumn(columns, "ABLESTYP")) {
+        execute("CREATE INDEX " + postgresIdentifier(table + "_anlage_ablestyp") + " ON " + qualified(table) + " ("
+                    + postgresIdentifier(findColumn(columns, "ANLAGE")->name) + ", "
+                    + postgresIdentifier(findColumn(columns, "ABLESTYP")->name) + ")",
+                table);
+        written.indexed = true;
+    }
+    return written;
+}
+
+std::string ImportPostgres::clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns)
+{
+    const ImportColumn* anlage = findColumn(columns, "ANLAGE");
+    const ImportColumn* beleg = findColumn(columns, "ABLBELNR");
+    if (!anlage || !beleg)
+        return "the table has no columns ANLAGE and ABLBELNR to key it by";
+    const std::string key = postgresIdentifier(anlage->name) + ", " + postgresIdentifier(beleg->name);
+    const std::string t = qualified(table);
+    const auto clashOf = [](const std::vector<std::optional<std::string>>& row) {
+        return row.at(0).value_or("(none)") + " / " + row.at(1).value_or("(none)");
+    };
+    if (const auto row = firstRow("SELECT " + key + " FROM " + t + " WHERE " + postgresIdentifier(anlage->name)
+                                      + " IS NULL OR " + postgresIdentifier(beleg->name) + " IS NULL LIMIT 1",
+                                  {}, table);
+        !row.empty())
+        return "a row has no value in ANLAGE or ABLBELNR (" + clashOf(row) + "), so they cannot key the table";
+    if (const auto row = firstRow("SELECT " + key + " FROM " + t + " GROUP BY " + key + " HAVING count(*) > 1 LIMIT 1",
+                                  {}, table);
+        !row.empty())
+        return "ANLAGE and ABLBELNR are not unique (" + clashOf(row) + " occurs more than once)";
+
+    // The key, and the rows rewritten in its order: the details of one
+    // installation then lie together on few pages, as in the clustered file.
+    const std::string constraint = postgresIdentifier(table + "_pkey");
+    execute("ALTER TABLE " + t + " ADD CONSTRAINT " + constraint + " PRIMARY KEY (" + key + ")", table);
+    execute("CLUSTER " + t + " USING " + constraint, table);
+    return {};
+}
+
+} // namespace pellmor::importing
