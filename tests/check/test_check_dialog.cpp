@@ -47,7 +47,7 @@ private slots:
     {
         ProgramFixture program(pellmor::test::miniatureSchemaSql()
                                + "CREATE VIEW eview AS SELECT * FROM eableablg1;"
-                                 "CREATE TABLE eableablg0 (ANLAGE, ABLESTYP);");
+                                 "CREATE TABLE eableablg0 (ANLAGE text, ABLESTYP text);");
         QVERIFY(program.start());
         TCheckAuditAction& d = *program.check;
         d.FormShow();
@@ -107,7 +107,7 @@ private slots:
 
     void handlersLeaveTheirButtonStates()
     {
-        ProgramFixture program(pellmor::test::miniatureSchemaSql() + "CREATE TABLE eableablg2 (ANLAGE, ABLESTYP);");
+        ProgramFixture program(pellmor::test::miniatureSchemaSql() + "CREATE TABLE eableablg2 (ANLAGE text, ABLESTYP text);");
         QVERIFY(program.start());
         TCheckAuditAction& d = *program.check;
         d.FormShow();
