@@ -125,4 +125,17 @@ pg_conn* connectPostgres(const ConnectionString& settings, int defaultTimeoutSec
     return conn;
 }
 
+void reconnectPostgres(pg_conn* conn, int seconds)
+{
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    const bool started = PQresetStart(conn) == 1;
+    const bool inTime = started && completeConnection(conn, seconds);
+    PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
+    if (!inTime)
+        throw DbError(ErrorKind::InputOutput, 0,
+                      "The connection to PostgreSQL was lost and the server did not answer again in time.");
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw openError(conn);
+}
+
 } // namespace pellmor::data

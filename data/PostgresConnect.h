@@ -10,4 +10,9 @@ namespace pellmor::data {
 // A connected session; throws DbError sorted by the kind of the failure.
 pg_conn* connectPostgres(const ConnectionString& settings, int defaultTimeoutSeconds);
 
+// Connects a session that was lost (a server restarted, a session ended by
+// its administrator) once more with its own settings, waiting at most
+// seconds. Throws DbError when the server cannot be reached again.
+void reconnectPostgres(pg_conn* conn, int seconds);
+
 } // namespace pellmor::data

@@ -1,5 +1,6 @@
 #include "data/PostgresEngine.h"
 
+#include "data/IgnoredErrors.h"
 #include "data/PostgresConnect.h"
 #include "data/PostgresErrors.h"
 #include "data/PostgresInserter.h"
@@ -7,11 +8,12 @@
 #include "data/PostgresResult.h"
 #include "data/PostgresSnapshot.h"
 #include "data/SqlText.h"
+#include "data/dialect/PostgresDialect.h"
 
 #include <libpq-fe.h>
 
-#include "data/dialect/PostgresDialect.h"
-
+#include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -41,6 +43,23 @@ void endCopy(PGconn* conn, ExecStatusType status)
     }
 }
 
+// A statement that gives rows and may stand in a cursor.
+bool isQuery(std::string_view sql)
+{
+    std::size_t at = 0;
+    while (at < sql.size() && (std::isspace(static_cast<unsigned char>(sql[at])) || sql[at] == '('))
+        ++at;
+    const auto startsWith = [&](std::string_view word) {
+        if (sql.size() - at < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(sql[at + i])) != word[i])
+                return false;
+        return sql.size() - at == word.size() || !std::isalnum(static_cast<unsigned char>(sql[at + word.size()]));
+    };
+    return startsWith("SELECT");
+}
+
 } // namespace
 
 std::string postgresIdentifier(const std::string& name)
@@ -52,20 +71,38 @@ PostgresEngine::PostgresEngine(const ConnectionString& settings)
     : conn_(connectPostgres(settings, kConnectSeconds))
 {
     try {
-        // Dates and times arrive as ISO text, the form the snapshot keeps them in.
-        execute("SET DateStyle = ISO");
-        installPostgresJetFunctions([this](const std::string& sql) { return firstValue(sql); });
-        // The user's own schema goes before whatever the server's settings
-        // put on the path: TMP1 and TMP2 are found there first, by the
-        // program's statements and by the auditors' queries alike. A schema
-        // not made yet is passed over by the server until it exists.
-        execute("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(current_user) "
-                "|| CASE WHEN pg_catalog.current_setting('search_path') = '' THEN '' "
-                "ELSE ', ' || pg_catalog.current_setting('search_path') END, false)");
+        setUpSession();
     } catch (...) {
         PQfinish(conn_);
         throw;
     }
+}
+
+void PostgresEngine::setUpSession()
+{
+    // Dates and times arrive as ISO text, the form the snapshot keeps them in.
+    execute("SET DateStyle = ISO");
+    // The server's notices ("already exists, skipping") are no news to the
+    // auditor; warnings and errors still come.
+    execute("SET client_min_messages = warning");
+    installPostgresJetFunctions([this](const std::string& sql) { return firstValue(sql); });
+    // The user's own schema goes before whatever the server's settings put
+    // on the path: TMP1 and TMP2 are found there first, by the program's
+    // statements and by the auditors' queries alike. A schema not made yet
+    // is passed over by the server until it exists.
+    execute("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(current_user) "
+            "|| CASE WHEN pg_catalog.current_setting('search_path') = '' THEN '' "
+            "ELSE ', ' || pg_catalog.current_setting('search_path') END, false)");
+}
+
+void PostgresEngine::reconnectIfLost()
+{
+    if (PQstatus(conn_) != CONNECTION_BAD)
+        return;
+    // The session and whatever it had not committed are gone; a new one
+    // lets the auditor go on once the server is back.
+    reconnectPostgres(conn_, kConnectSeconds);
+    setUpSession();
 }
 
 PostgresEngine::~PostgresEngine()
@@ -74,6 +111,38 @@ PostgresEngine::~PostgresEngine()
 }
 
 std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLimit)
+{
+    reconnectIfLost();
+    if (rowLimit >= 0 && isQuery(sql))
+        return runThroughCursor(sql, rowLimit);
+    return runWhole(sql, rowLimit);
+}
+
+std::unique_ptr<Snapshot> PostgresEngine::runThroughCursor(const std::string& sql, int rowLimit)
+{
+    // Only the rows kept travel: the server counts the rest itself, which
+    // costs a fraction of sending them.
+    const bool ownUnit = !inBatch();
+    try {
+        if (ownUnit)
+            execute("BEGIN");
+        execute("DECLARE pellmor_rows NO SCROLL CURSOR FOR " + sql);
+        std::unique_ptr<Snapshot> snapshot = runWhole("FETCH FORWARD " + std::to_string(rowLimit) + " FROM pellmor_rows", -1);
+        const PostgresResult moved = execPostgres(conn_, "MOVE FORWARD ALL IN pellmor_rows");
+        snapshot->skipRows(std::atoi(PQcmdTuples(moved.get())));
+        execute("CLOSE pellmor_rows");
+        if (ownUnit)
+            execute("COMMIT");
+        return snapshot;
+    } catch (const DbError& error) {
+        if (ownUnit)
+            ignoringErrors("end the unit of a refused query", [this] { rollbackBatch(); });
+        // The statement the caller sent is the one to report.
+        throw DbError(error.kind(), error.engineCode(), error.what(), sql);
+    }
+}
+
+std::unique_ptr<Snapshot> PostgresEngine::runWhole(const std::string& sql, int rowLimit)
 {
     // Sent with the extended protocol even without parameters: it carries one
     // statement only. Single-row mode streams the rows into the snapshot
@@ -200,7 +269,11 @@ void PostgresEngine::prepareScratchTable(const std::string& table)
     execute("CREATE TABLE IF NOT EXISTS " + scratchSchema_ + "." + postgresIdentifier(table) + " (" + postgresIdentifier("ANLAGE") + " varchar(20))");
 }
 
-void PostgresEngine::beginBatch() { execute("BEGIN"); }
+void PostgresEngine::beginBatch()
+{
+    reconnectIfLost();
+    execute("BEGIN");
+}
 
 void PostgresEngine::commitBatch()
 {

@@ -47,6 +47,12 @@ public:
     static constexpr int kConnectSeconds = 15;
 
 private:
+    void setUpSession();
+    std::unique_ptr<Snapshot> runWhole(const std::string& sql, int rowLimit);
+    // A query with a limit on its rows kept.
+    std::unique_ptr<Snapshot> runThroughCursor(const std::string& sql, int rowLimit);
+    // A session the server ended is begun anew before the next statement.
+    void reconnectIfLost();
     void execute(const std::string& sql);
     // The first column of the first row of a statement's result, if any.
     std::optional<std::string> firstValue(const std::string& sql);

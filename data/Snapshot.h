@@ -48,6 +48,8 @@ public:
     void endRow();
     // A row of the result that lies beyond the limit and is only counted.
     void skipRow() { ++skipped_; }
+    // Rows beyond the limit that the engine only counted.
+    void skipRows(int count) { skipped_ += count; }
     // Releases the spare room of the block being filled once all rows are in.
     void finish();
 

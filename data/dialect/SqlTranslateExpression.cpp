@@ -70,7 +70,10 @@ std::string SqlTranslator::condition(const Expr& e)
 {
     if (!target_.conditionsAreTruthValues() || isTruthValue(e))
         return expr(e);
-    return "(" + expr(e) + ") <> 0";
+    // Appended rather than "(" + text + ") <> 0", which GCC 12 at -O3 warns about wrongly.
+    std::string out(1, '(');
+    out += expr(e);
+    return out += ") <> 0";
 }
 
 std::string SqlTranslator::value(const Expr& e)

@@ -191,6 +191,21 @@ private slots:
             QCOMPARE(snapshot->text(kept - 1, 0), std::to_string(kept));
     }
 
+    void aRefusedLimitedQueryLeavesNoUnitOpen()
+    {
+        // Division by zero at the fifth row: the server refuses while rows are fetched.
+        const std::string sql = "SELECT 10 / (5 - g) AS n FROM generate_series(1, 10) g";
+        try {
+            engine_->run(sql, 3);
+            QFAIL("the query ran");
+        } catch (const DbError& error) {
+            QVERIFY2(QString(error.what()).contains("22012"), error.what());
+            QCOMPARE(error.sql(), sql);
+        }
+        QVERIFY(!engine_->inBatch());
+        QCOMPARE(engine_->run("SELECT 1", 5)->text(0, 0), std::string("1"));
+    }
+
     void emptyResultKeepsItsColumns()
     {
         const auto snapshot = engine_->run("SELECT 1 AS one, 'x' AS two WHERE false");
