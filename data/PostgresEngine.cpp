@@ -262,6 +262,9 @@ void PostgresEngine::ensureScratchSchema()
 
 void PostgresEngine::prepareScratchTable(const std::string& table)
 {
+    // A rewrite after a lost session must still empty the table: an old
+    // list left in place would be taken for the new one.
+    reconnectIfLost();
     ensureScratchSchema();
     // The table is made in the user's schema if it is not there yet, so that
     // the drop that follows can never reach a table of the same name
