@@ -5,12 +5,14 @@
 #include "data/DbError.h"
 #include "data/PostgresEngine.h"
 #include "data/PostgresErrors.h"
+#include "data/StatementRun.h"
 #include "data/ValueText.h"
 #include "support/PgServer.h"
 
 #include <QtTest>
 
 #include <optional>
+#include <thread>
 
 using namespace pellmor::data;
 using pellmor::test::PgServer;
@@ -276,6 +278,57 @@ private slots:
         )");
         engine_ = openPtr(server().connectionString(database_));
         QCOMPARE(engine_->tableNames(), (std::vector<std::string>{"alpha", "zeta", "beta", "gamma"}));
+    }
+
+    void twoAuditorsAtOnceKeepTheirOwnScratchTables()
+    {
+        // Two roles that may read the data and own a scratch schema each, as
+        // the README sets them up; a shared TMP2 in public must stay untouched.
+        server().exec(database_, R"(
+            CREATE TABLE public.tmp2 (anlage varchar(20)); INSERT INTO public.tmp2 VALUES ('shared');
+            CREATE TABLE public.readings (anlage varchar(20)); INSERT INTO public.readings VALUES ('R1');
+            DROP ROLE IF EXISTS ann; DROP ROLE IF EXISTS ben;
+            CREATE ROLE ann LOGIN PASSWORD 'ann-pw'; CREATE ROLE ben LOGIN PASSWORD 'ben-pw';
+            GRANT SELECT ON ALL TABLES IN SCHEMA public TO ann, ben;
+            CREATE SCHEMA ann AUTHORIZATION ann; CREATE SCHEMA ben AUTHORIZATION ben;
+        )");
+        const auto auditorWrites = [&](const std::string& role, std::vector<std::string>* seen) {
+            try {
+                auto engine = openPtr(server().tcpConnectionString(database_, role, role + "-pw"));
+                for (int round = 0; round < 20; ++round) {
+                    engine->prepareScratchTable("TMP2");
+                    runJetStatement(*engine, "DROP TABLE TMP2");
+                    runJetStatement(*engine, "CREATE TABLE TMP2 (ANLAGE varchar(20))");
+                    engine->beginBatch();
+                    std::vector<std::string> rows;
+                    for (int i = 0; i < 500; ++i)
+                        rows.push_back(role + std::to_string(round) + "-" + std::to_string(i));
+                    const std::vector<std::string_view> values(rows.begin(), rows.end());
+                    engine->prepareInsert("TMP2", {"ANLAGE"})->insertRows(values, static_cast<int>(values.size()));
+                    engine->commitBatch();
+                    // An auditor's own query naming TMP2 reaches that auditor's list.
+                    const auto snapshot = runJetStatement(*engine, "SELECT Count(*) AS n, Min(TMP2.ANLAGE) AS low, "
+                                                                   "Max(TMP2.ANLAGE) AS high FROM TMP2 INNER JOIN readings "
+                                                                   "ON 1 = 1");
+                    seen->push_back(snapshot->text(0, 0) + " " + snapshot->text(0, 1) + " " + snapshot->text(0, 2));
+                }
+            } catch (const std::exception& error) {
+                seen->push_back(std::string("failed: ") + error.what());
+            }
+        };
+        std::vector<std::string> annSaw;
+        std::vector<std::string> benSaw;
+        std::thread ann(auditorWrites, "ann", &annSaw);
+        std::thread ben(auditorWrites, "ben", &benSaw);
+        ann.join();
+        ben.join();
+        for (int round = 0; round < 20; ++round) {
+            const std::string r = std::to_string(round);
+            QCOMPARE(annSaw.at(round), "500 ann" + r + "-0 ann" + r + "-99");
+            QCOMPARE(benSaw.at(round), "500 ben" + r + "-0 ben" + r + "-99");
+        }
+        QCOMPARE(server().rows(database_, "SELECT string_agg(anlage, ',') FROM public.tmp2"),
+                 (std::vector<std::vector<std::string>>{{"shared"}}));
     }
 
     void insertsRows()

@@ -4,6 +4,7 @@ process to end."""
 
 import os
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import time
@@ -148,3 +149,36 @@ def grid_rows(grid):
     for r in range(table.nRows):
         rows.append([table.getAccessibleAt(r, c).name for c in range(table.nColumns)])
     return rows
+
+
+class Server:
+    """The PostgreSQL server of the test run (tests/support/pg_server.sh wrote
+    its address into the state file PELLMOR_PG_STATE names)."""
+
+    def __init__(self, state_file):
+        with open(state_file) as state:
+            values = dict(line.rstrip("\n").split("=", 1) for line in state if "=" in line)
+        self.socket, self.port, self.user = values["socket"], values["port"], values["user"]
+
+    def psql(self, database, sql, stdin=None):
+        return subprocess.run(["psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", self.socket,
+                               "-p", self.port, "-U", self.user, "-d", database, "-c", sql],
+                              input=stdin, check=True, capture_output=True, text=True).stdout
+
+    def load(self, sqlite_file, database):
+        """A new database on the server with the tables, indexes, views and rows
+        of the SQLite file: its own CREATE statements, the rows as CSV."""
+        self.psql("postgres", "CREATE DATABASE " + database)
+        with sqlite3.connect(sqlite_file) as db:
+            objects = db.execute("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                 "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END").fetchall()
+        for kind, name, sql in objects:
+            self.psql(database, sql.replace("WITHOUT ROWID", ""))
+            if kind == "table":
+                rows = subprocess.run(["sqlite3", "-csv", sqlite_file, "SELECT * FROM " + name],
+                                      check=True, capture_output=True, text=True).stdout
+                self.psql(database, "\\copy " + name + " FROM STDIN WITH (FORMAT csv)", stdin=rows)
+        self.psql(database, "ANALYZE")
+
+    def connection_string(self, database):
+        return "Data Source=%s;Port=%s;Initial Catalog=%s;User ID=%s" % (self.socket, self.port, database, self.user)

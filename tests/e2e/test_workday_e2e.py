@@ -2,7 +2,12 @@
 a table, Check, Details, Cross Tab., Show, the second cross tab, Complete DS,
 Download. The crosstab grids are checked against the same crosstabs counted here
 record by record; TMP1, TMP2 and the downloaded file against the same queries
-run with the sqlite3 shell."""
+run with the sqlite3 shell.
+
+With PELLMOR_PG_STATE set, the same day runs on the PostgreSQL server of the
+test run: the demo data loaded there, konf.ini naming it. The grids must be
+the same; TMP1 and TMP2 are read from the server, and the downloaded file holds
+the same lines (in the order of the server's plan, which the join leaves open)."""
 
 import collections
 import os
@@ -15,6 +20,7 @@ import e2e_support as e2e
 import pyatspi
 
 PELLMOR, DEMO_DB = sys.argv[1], sys.argv[2]
+SERVER = e2e.Server(os.environ["PELLMOR_PG_STATE"]) if os.environ.get("PELLMOR_PG_STATE") else None
 CHECK_QUERY = ("SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE, eableablg1.ABLESTYP "
                "HAVING (((eableablg1.ABLESTYP) = '01'))")
 
@@ -68,8 +74,19 @@ class WorkdayEndToEnd(unittest.TestCase):
         home = os.path.join(program.dir, "home")
         os.makedirs(home)
         os.environ.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        program.start()
         database = os.path.join(program.dir, "pellmor-demo.db")
+        if SERVER:
+            server_database = "e2e_workday_%d" % os.getpid()
+            SERVER.load(database, server_database)
+            konf = os.path.join(program.dir, "konf.ini")
+            with open(konf) as f:
+                text = f.read()
+            text = text.replace("Provider=SQLite", "Provider=PostgreSQL")
+            text = "\n".join("Pfad=;" + SERVER.connection_string(server_database) if line.startswith("Pfad=") else line
+                             for line in text.split("\n"))
+            with open(konf, "w") as f:
+                f.write(text)
+        program.start()
         app = e2e.application(program.process.pid)
 
         check = e2e.window(app, "Count of Meter Reading => Turnusablesung")
@@ -124,21 +141,34 @@ class WorkdayEndToEnd(unittest.TestCase):
         e2e.click(e2e.find(check, "OK", pyatspi.ROLE_PUSH_BUTTON))
         self.assertEqual(program.wait_exit(), 0)
 
-        # TMP1: the installations of the check, in its order.
-        self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP1 ORDER BY rowid"), sqlite(database, CHECK_QUERY))
-        # TMP2: the ANLAGE column of the cross tab, in its order.
-        self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP2 ORDER BY rowid").split(),
-                         [row[0] for row in expected_cross[1:]])
+        if SERVER:
+            scratch = lambda table: SERVER.psql(server_database, "SELECT anlage FROM %s.%s" % (SERVER.user, table)).split()
+            # TMP1: the installations of the check (in the order of the server's plan).
+            self.assertEqual(sorted(scratch("tmp1")), sorted(sqlite(database, CHECK_QUERY).split()))
+            self.assertEqual(scratch("tmp2"), [row[0] for row in expected_cross[1:]])
+        else:
+            # TMP1: the installations of the check, in its order.
+            self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP1 ORDER BY rowid"), sqlite(database, CHECK_QUERY))
+            # TMP2: the ANLAGE column of the cross tab, in its order.
+            self.assertEqual(sqlite(database, "SELECT ANLAGE FROM TMP2 ORDER BY rowid").split(),
+                             [row[0] for row in expected_cross[1:]])
         # The file: the join of TMP2 with the readings and both texts.
+        tmp2 = ",".join("'%s'" % row[0] for row in expected_cross[1:])
         expected = subprocess.run(
             ["sqlite3", "-separator", ";", "-newline", ";\r\n", database,
-             "SELECT TMP2.ANLAGE, e.ABLBELNR, strftime('%d.%m.%Y', e.ADAT), e.V_ZWSTAND, e.MASSREAD, e.ABLESART, "
+             "WITH TMP2(ANLAGE) AS (SELECT value FROM json_each('[%s]')) " % tmp2.replace("'", '"')
+             + "SELECT TMP2.ANLAGE, e.ABLBELNR, strftime('%d.%m.%Y', e.ADAT), e.V_ZWSTAND, e.MASSREAD, e.ABLESART, "
              "e.ABLESTYP, e.ISTABLART, te614.TEXT40, te436.TEXT40 FROM ((TMP2 LEFT JOIN eableablg1 e ON "
              "TMP2.ANLAGE = e.ANLAGE) LEFT JOIN te614 ON e.ABLESTYP = te614.ABLESART) LEFT JOIN te436 ON "
              "e.ISTABLART = te436.ISTABLART"], check=True, capture_output=True).stdout
         header = b"ANLAGE;ABLBELNR;ADAT;V_ZWSTAND;MASSREAD;ABLESART;ABLESTYP;ISTABLART;TEXT40_ABLESTYP;TEXT40_ISTABLART;\r\n"
         with open(os.path.join(home, "Downloads", "eableablg_target_eableablg1_red.csv"), "rb") as downloaded:
-            self.assertEqual(downloaded.read(), header + expected)
+            written = downloaded.read()
+        self.assertTrue(written.startswith(header))
+        if SERVER:
+            self.assertEqual(sorted(written[len(header):].split(b"\r\n")), sorted(expected.split(b"\r\n")))
+        else:
+            self.assertEqual(written, header + expected)
 
 
 if __name__ == "__main__":
