@@ -11,6 +11,7 @@
 #include "check/FieldWalk.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
+#include "data/HistoryTrail.h"
 #include "data/IgnoredErrors.h"
 #include "data/QueryRun.h"
 #include "data/ScratchTable.h"
@@ -21,6 +22,7 @@ using pellmor::ui::setEnabledNow;
 
 void TCheckAuditAction::ButtonCheckClick()
 {
+    const auto started = std::chrono::steady_clock::now();
     QString pending;
     CheckRowCount = 0;
     disableFiveButtons();
@@ -30,9 +32,9 @@ void TCheckAuditAction::ButtonCheckClick()
         setCaptionNow(label, "");
 
     auto& result = DbAccess->ADODataSetDyn1;
-    CheckRowCount = pellmor::data::rerunQuery(result,
-                                              pellmor::check::checkQuery(Label12->text().toStdString(),
-                                                                         Pellmor->CheckTypeCode.toStdString()),
+    const std::string query =
+        pellmor::check::checkQuery(Label12->text().toStdString(), Pellmor->CheckTypeCode.toStdString());
+    CheckRowCount = pellmor::data::rerunQuery(result, query,
                                               [] {
                                                   pellmor::data::ignoringErrors("close the details", [] {
                                                       DbAccess->ADODataSetDyn2.close();
@@ -66,6 +68,16 @@ void TCheckAuditAction::ButtonCheckClick()
         DbAccess->ADODataSetP1, "TMP1", count, [this](int i) -> const std::string& { return AnlagenTMP1.at(i); });
 
     setCaptionNow(Label5, pellmor::ui::timeStampNow());
+    pellmor::data::HistoryEntry step = pellmor::data::historyEntryFor("check", result, started);
+    step.dataTable = Label12->text().toStdString();
+    step.typeCode = Pellmor->CheckTypeCode.toStdString();
+    step.typeText = Pellmor->CheckTypeText.toStdString();
+    step.query = query;
+    step.rows = CheckRowCount;
+    step.cutOff = CheckRowCount > kInstallationCutOff;
+    step.scratchWritten = written.rowsWritten;
+    step.scratchFailed = written.rowsFailed;
+    pellmor::data::recordHistory(DbAccess->ADOConnection1, step);
     Pellmor->PlaySound();
     if (written.rowsFailed > 0)
         reportUnwrittenRows("TMP1", written.rowsFailed, count, written.reasons);

@@ -47,6 +47,8 @@ public:
     virtual void rollbackBatch() = 0;
     // Whether a unit begun by beginBatch is still open.
     virtual bool inBatch() const = 0;
+    // "SQLite" or "PostgreSQL": for what is written differently for each.
+    virtual const char* name() const = 0;
     // How Jet SQL is put in this engine's SQL (runJetStatement).
     virtual const dialect::SqlDialect& dialect() const = 0;
     // Makes ready the place of a scratch table (TMP1, TMP2) before it is

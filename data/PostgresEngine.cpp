@@ -12,6 +12,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -113,23 +114,43 @@ PostgresEngine::~PostgresEngine()
 std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLimit)
 {
     reconnectIfLost();
-    if (rowLimit >= 0 && isQuery(sql))
+    if (isQuery(sql))
         return runThroughCursor(sql, rowLimit);
     return runWhole(sql, rowLimit);
 }
 
 std::unique_ptr<Snapshot> PostgresEngine::runThroughCursor(const std::string& sql, int rowLimit)
 {
-    // Only the rows kept travel: the server counts the rest itself, which
-    // costs a fraction of sending them.
+    // The rows come in batches, each freed once it is in the snapshot: no
+    // second copy of the result, and no allocation per row. Beyond a limit
+    // the server counts the rest itself, which costs a fraction of sending
+    // them.
+    constexpr int kBatchRows = 10000;
     const bool ownUnit = !inBatch();
     try {
         if (ownUnit)
             execute("BEGIN");
         execute("DECLARE pellmor_rows NO SCROLL CURSOR FOR " + sql);
-        std::unique_ptr<Snapshot> snapshot = runWhole("FETCH FORWARD " + std::to_string(rowLimit) + " FROM pellmor_rows", -1);
-        const PostgresResult moved = execPostgres(conn_, "MOVE FORWARD ALL IN pellmor_rows");
-        snapshot->skipRows(std::atoi(PQcmdTuples(moved.get())));
+        std::optional<PostgresSnapshotBuilder> builder;
+        int kept = 0;
+        bool exhausted = false;
+        while (!exhausted) {
+            const int wanted = rowLimit < 0 ? kBatchRows : std::min(kBatchRows, rowLimit - kept);
+            if (wanted == 0 && builder)
+                break;
+            const PostgresResult batch = execPostgres(conn_, "FETCH FORWARD " + std::to_string(wanted) + " FROM pellmor_rows");
+            if (!builder)
+                builder.emplace(batch.get());
+            builder->addRows(batch.get(), -1);
+            const int rows = PQntuples(batch.get());
+            kept += rows;
+            exhausted = rows < wanted || wanted == 0;
+        }
+        std::unique_ptr<Snapshot> snapshot = builder->finish();
+        if (rowLimit >= 0) {
+            const PostgresResult moved = execPostgres(conn_, "MOVE FORWARD ALL IN pellmor_rows");
+            snapshot->skipRows(std::atoi(PQcmdTuples(moved.get())));
+        }
         execute("CLOSE pellmor_rows");
         if (ownUnit)
             execute("COMMIT");
@@ -139,6 +160,10 @@ std::unique_ptr<Snapshot> PostgresEngine::runThroughCursor(const std::string& sq
             ignoringErrors("end the unit of a refused query", [this] { rollbackBatch(); });
         // The statement the caller sent is the one to report.
         throw DbError(error.kind(), error.engineCode(), error.what(), sql);
+    } catch (const std::bad_alloc&) {
+        if (ownUnit)
+            ignoringErrors("end the unit of a query too large", [this] { rollbackBatch(); });
+        throw DbError(ErrorKind::Other, 0, "Not enough memory for the result.", sql);
     }
 }
 

@@ -36,6 +36,7 @@ public:
     void commitBatch() override;
     void rollbackBatch() override;
     bool inBatch() const override;
+    const char* name() const override { return "PostgreSQL"; }
     const dialect::SqlDialect& dialect() const override;
     // Each user's scratch tables live in a schema named after the user's
     // role, made on first use; the data tables stay shared and only read.
@@ -49,7 +50,7 @@ public:
 private:
     void setUpSession();
     std::unique_ptr<Snapshot> runWhole(const std::string& sql, int rowLimit);
-    // A query with a limit on its rows kept.
+    // A query: its rows fetched in batches through a cursor.
     std::unique_ptr<Snapshot> runThroughCursor(const std::string& sql, int rowLimit);
     // A session the server ended is begun anew before the next statement.
     void reconnectIfLost();

@@ -141,11 +141,16 @@ void Snapshot::addValue(ValueType type, std::string_view raw)
         blocks.push_back(std::make_unique<Block>());
     }
     blocks.back()->append(index, type, raw);
+    if (type == ValueType::Null)
+        digest_.addNull();
+    else
+        digest_.addValue(raw);
     ++nextColumn_;
 }
 
 void Snapshot::endRow()
 {
+    digest_.endRow();
     nextColumn_ = 0;
     ++rows_;
 }

@@ -5,6 +5,8 @@
 // its text bytes plus five bytes a value, not a heap object per cell.
 #pragma once
 
+#include "data/ResultDigest.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +58,10 @@ public:
     // Bytes held by the snapshot's values, offsets and type bytes.
     std::size_t memoryBytes() const;
 
+    // The SHA-256 of the rows kept, in their order (ResultDigest), taken as
+    // they came in.
+    std::string digest() const { return digest_.hex(); }
+
 private:
     static constexpr int kBlockRows = 4096;
     struct Block;
@@ -63,6 +69,7 @@ private:
 
     std::vector<Column> columns_;
     std::vector<std::unique_ptr<ColumnBlocks>> data_;
+    ResultDigest digest_;
     int rows_ = 0;
     int skipped_ = 0;
     int nextColumn_ = 0;

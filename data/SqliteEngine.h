@@ -30,6 +30,7 @@ public:
     void commitBatch() override;
     void rollbackBatch() override;
     bool inBatch() const override;
+    const char* name() const override { return "SQLite"; }
     const dialect::SqlDialect& dialect() const override;
     // The file is the user's own: the scratch tables need no place made.
     void prepareScratchTable(const std::string&) override {}

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config dpkg-dev file
-  qt6-base-dev libsqlite3-dev libxlsxwriter-dev libjpeg62-turbo-dev mdbtools-dev libpq-dev
+  qt6-base-dev libsqlite3-dev libxlsxwriter-dev libjpeg62-turbo-dev mdbtools-dev libpq-dev libssl-dev
   sqlite3 mdbtools postgresql
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
   python3 python3-pyatspi python3-openpyxl

@@ -9,6 +9,8 @@
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QtTest>
 
 using pellmor::test::buttons;
@@ -113,6 +115,38 @@ private slots:
         // A second run replaces TMP1 rather than doubling it.
         d.ButtonCheckClick();
         QCOMPARE(scalar(db, "SELECT count(*) FROM TMP1"), std::string("2"));
+    }
+
+    void eachCheckLeavesOneEntryInTheTrail()
+    {
+        Run run(pellmor::test::miniatureSchemaSql());
+        TCheckAuditAction& d = run.dialog();
+        d.ButtonCheckClick();
+        d.ButtonCheckClick();
+        const auto entries = queryRows(run.program.database,
+                                       "SELECT ACTION, DATA_TABLE, TYPE_CODE, TYPE_TEXT, QUERY_TEXT, ROW_COUNT, CUT_OFF, "
+                                       "SCRATCH_WRITTEN, SCRATCH_FAILED, RESULT_SHA256, UTC_TIME, LOCAL_OFFSET, OS_USER, "
+                                       "HOST, DURATION_MS, FILE_PATH FROM PELLMOR_HISTORY ORDER BY ID");
+        QCOMPARE(entries.size(), std::size_t(2));
+        const auto& entry = entries[1];
+        QCOMPARE(std::vector<std::string>(entry.begin(), entry.begin() + 9),
+                 (std::vector<std::string>{"check", "eableablg1", "01", "Turnusablesung",
+                                           pellmor::check::checkQuery("eableablg1", "01"), "2", "0", "2", "0"}));
+        // The digest of the rows the grid shows, in their order, computed here
+        // with another implementation of SHA-256.
+        QCryptographicHash independent(QCryptographicHash::Sha256);
+        for (int r = 0; r < d.DBGrid2->model()->rowCount(); ++r) {
+            const QByteArray value = d.DBGrid2->model()->index(r, 0).data().toString().toUtf8();
+            independent.addData("V" + QByteArray::number(value.size()) + ":" + value + "\n");
+        }
+        QCOMPARE(QString::fromStdString(entry[9]), QString::fromLatin1(independent.result().toHex()));
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$")
+                     .match(QString::fromStdString(entry[10])).hasMatch(), entry[10].c_str());
+        QVERIFY2(QRegularExpression("^[+-]\\d\\d:\\d\\d$").match(QString::fromStdString(entry[11])).hasMatch(),
+                 entry[11].c_str());
+        QVERIFY(!entry[12].empty() && !entry[13].empty());
+        QVERIFY(std::stoll(entry[14]) >= 0);
+        QCOMPARE(entry[15], std::string("<null>"));
     }
 
     void buttonStatesFollowTheLastRow_data()

@@ -63,8 +63,10 @@ std::string serverSql(std::string sql)
     static const std::regex zeroPadded(R"(\bprintf\('%0([0-9]+)d',\s*([A-Za-z_][A-Za-z_0-9]*)\))", std::regex::icase);
     static const std::regex germanDate(R"(\bstrftime\('%d\.%m\.%Y',\s*([A-Za-z_][A-Za-z_0-9.]*)\))", std::regex::icase);
     static const std::regex schemaTable(R"(\bSELECT name FROM sqlite_schema WHERE name\s*=\s*'([^']*)')", std::regex::icase);
+    static const std::regex history(R"(\bPELLMOR_HISTORY\b)");
     sql = replaceAll(sql, withoutRowid, ")");
     sql = replaceAll(sql, rowid, "ctid");
+    sql = replaceAll(sql, history, "pellmor.pellmor_history");
     sql = replaceAll(sql, groupConcat, "string_agg($1::text, ',')");
     sql = replaceAll(sql, groupConcatWith, "string_agg($1::text, $2)");
     sql = replaceAll(sql, quote, "quote_nullable(");
