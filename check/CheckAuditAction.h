@@ -78,8 +78,9 @@ public:
     void ButtonCheckClick();
     void ButtonDownClick();
     // Copies the rows of the grid's dataset into a new workbook of the
-    // spreadsheet application. Does nothing when the grid shows no open
-    // dataset; throws when the export fails.
+    // spreadsheet application, with a second sheet naming the grid's dialog,
+    // the selected table, the reading type and the dataset's query. Does
+    // nothing when the grid shows no open dataset; throws when the export fails.
     void DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColumn, int FirstRow);
     // The export of a dialog's "Grid2Excel" button: the grid from column A and
     // row 1 on; a failure hides the dialog's wait label and is reported in an

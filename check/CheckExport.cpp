@@ -3,6 +3,8 @@
 #include "check/CheckAuditAction.h"
 
 #include "kit/Desktop.h"
+#include "app/Pellmor.h"
+#include "app/StepTrail.h"
 #include "data/DBGrid.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
@@ -14,6 +16,26 @@
 using pellmor::ui::desktop;
 using pellmor::ui::setEnabledNow;
 
+namespace {
+
+// Every dialog's grid shows a query over the table selected here with the
+// configured reading type; the dialog is named by its caption, which says
+// what it counted or crossed.
+pellmor::exporting::WorkbookProvenance provenanceOf(const pellmor::data::DBGrid& grid,
+                                                    const pellmor::data::Dataset& dataset, const QLabel& table)
+{
+    pellmor::exporting::WorkbookProvenance provenance;
+    provenance.dialog = grid.window()->windowTitle().toStdString();
+    provenance.table = table.text().toStdString();
+    provenance.typeCode = Pellmor->CheckTypeCode.toStdString();
+    provenance.typeText = Pellmor->CheckTypeText.toStdString();
+    provenance.query = dataset.commandText();
+    pellmor::exporting::stampFromSystem(provenance, desktop().now());
+    return provenance;
+}
+
+} // namespace
+
 void TCheckAuditAction::DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColumn, int FirstRow)
 {
     if (!Grid || !Grid->dataSource() || !Grid->dataSource()->dataset() || !Grid->dataSource()->dataset()->isActive())
@@ -21,8 +43,13 @@ void TCheckAuditAction::DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColu
     std::vector<std::string> fields;
     for (const QString& name : Grid->fieldNames())
         fields.push_back(name.toStdString());
-    pellmor::exporting::exportDataset(*Grid->dataSource()->dataset(), fields, FirstColumn, FirstRow, spreadsheet_,
-                                      QLocale::system().name().toStdString());
+    const auto started = std::chrono::steady_clock::now();
+    pellmor::data::Dataset& dataset = *Grid->dataSource()->dataset();
+    pellmor::exporting::exportDataset(dataset, fields, FirstColumn, FirstRow, spreadsheet_,
+                                      QLocale::system().name().toStdString(), provenanceOf(*Grid, dataset, *Label12));
+    const long long rows = dataset.snapshot() ? dataset.snapshot()->rowCount() : 0;
+    pellmor::ui::recordStep(
+        pellmor::ui::stepEntry("Grid2Excel", Label12->text(), dataset.commandText(), dataset, rows, false, started));
 }
 
 void TCheckAuditAction::exportForButton(pellmor::data::DBGrid* grid, QLabel* waitLabel, bool repaintBeforeReport)

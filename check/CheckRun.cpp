@@ -6,12 +6,12 @@
 #include "kit/Desktop.h"
 #include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
+#include "app/StepTrail.h"
 #include "kit/TimeStamp.h"
 #include "check/CheckQueries.h"
 #include "check/FieldWalk.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
-#include "data/HistoryTrail.h"
 #include "data/IgnoredErrors.h"
 #include "data/QueryRun.h"
 #include "data/ScratchTable.h"
@@ -68,16 +68,11 @@ void TCheckAuditAction::ButtonCheckClick()
         DbAccess->ADODataSetP1, "TMP1", count, [this](int i) -> const std::string& { return AnlagenTMP1.at(i); });
 
     setCaptionNow(Label5, pellmor::ui::timeStampNow());
-    pellmor::data::HistoryEntry step = pellmor::data::historyEntryFor("check", result, started);
-    step.dataTable = Label12->text().toStdString();
-    step.typeCode = Pellmor->CheckTypeCode.toStdString();
-    step.typeText = Pellmor->CheckTypeText.toStdString();
-    step.query = query;
-    step.rows = CheckRowCount;
-    step.cutOff = CheckRowCount > kInstallationCutOff;
+    pellmor::data::HistoryEntry step = pellmor::ui::stepEntry("check", Label12->text(), query, result, CheckRowCount,
+                                                              CheckRowCount > kInstallationCutOff, started);
     step.scratchWritten = written.rowsWritten;
     step.scratchFailed = written.rowsFailed;
-    pellmor::data::recordHistory(DbAccess->ADOConnection1, step);
+    pellmor::ui::recordStep(step);
     Pellmor->PlaySound();
     if (written.rowsFailed > 0)
         reportUnwrittenRows("TMP1", written.rowsFailed, count, written.reasons);

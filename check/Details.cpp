@@ -3,6 +3,7 @@
 // cross-tab button.
 #include "check/CheckAuditAction.h"
 
+#include "app/StepTrail.h"
 #include "kit/Desktop.h"
 #include "kit/HandlerGuard.h"
 #include "kit/TimeStamp.h"
@@ -18,16 +19,16 @@ using pellmor::ui::setEnabledNow;
 
 void TCheckAuditAction::ButtonDetailsClick()
 {
+    const auto started = std::chrono::steady_clock::now();
     setCaptionNow(Label8, pellmor::ui::timeStampNow());
     setCaptionNow(Label9, "");
     disableFiveButtons();
-    pellmor::data::rerunQuery(DbAccess->ADODataSetDyn2,
-                              pellmor::check::detailsQuery(Label12->text().toStdString(),
-                                                           DBEditANLAGE->text().toStdString()),
-                              [this] {
-                                  pellmor::ui::repaintNow(DBGrid3);
-                                  showWaitLabel(true);
-                              });
+    const std::string query =
+        pellmor::check::detailsQuery(Label12->text().toStdString(), DBEditANLAGE->text().toStdString());
+    const int rows = pellmor::data::rerunQuery(DbAccess->ADODataSetDyn2, query, [this] {
+                         pellmor::ui::repaintNow(DBGrid3);
+                         showWaitLabel(true);
+                     }).count;
     // Opening ran the change handler, which may have turned Details and Cross on.
     disableFiveButtons();
     pellmor::ui::repaintNow(DBGrid3);
@@ -38,6 +39,8 @@ void TCheckAuditAction::ButtonDetailsClick()
     setEnabledNow(ButtonDown, false);
     showWaitLabel(false);
     setCaptionNow(Label9, pellmor::ui::timeStampNow());
+    pellmor::ui::recordStep(
+        pellmor::ui::stepEntry("details", Label12->text(), query, DbAccess->ADODataSetDyn2, rows, false, started));
 }
 
 void TCheckAuditAction::DBGrid3CellClick()

@@ -4,6 +4,7 @@
 #include "kit/Desktop.h"
 #include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
+#include "app/StepTrail.h"
 #include "kit/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "crosstab/CrossTab.h"
@@ -82,14 +83,18 @@ void TFormCross2::FormShow()
 
 void TFormCross2::ButtonShowClick()
 {
+    const auto started = std::chrono::steady_clock::now();
     setEnabledNow(ButtonShow, false);
     setEnabledNow(ButtonOK, false);
     setEnabledNow(ButtonDown, false);
     setVisibleNow(LabelWarten, true);
 
-    const int count = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, Memo1->text()).count;
+    const std::string query = Memo1->text();
+    const int count = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, query).count;
     pellmor::ui::repaintNow(DBGrid1);
     Cross2RowCount = count;
+    pellmor::ui::recordStep(pellmor::ui::stepEntry("second cross tab", CheckAuditAction->Label12->text(), query,
+                                                   DbAccess->ADODataSet2Cross, count, false, started));
 
     setVisibleNow(LabelWarten, false);
     Pellmor->PlaySound();

@@ -4,6 +4,7 @@
 #include "kit/Desktop.h"
 #include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
+#include "app/StepTrail.h"
 #include "kit/ProgramDirectory.h"
 #include "check/CheckAuditAction.h"
 #include "check/FieldWalk.h"
@@ -102,13 +103,15 @@ void TCrossTab::FormShow()
 
 void TCrossTab::ButtonShowClick()
 {
+    const auto started = std::chrono::steady_clock::now();
     QString warning;
     for (QPushButton* button : {ButtonShow, ButtonOK, ButtonDown, ButtonAll})
         setEnabledNow(button, false);
     showWaitLabel(true);
 
     auto& result = DbAccess->ADODataSetObj2;
-    int count = pellmor::data::rerunQuery(result, Memo1->text(), [this] { pellmor::ui::repaintNow(DBGridCross); }).count;
+    const std::string query = Memo1->text();
+    int count = pellmor::data::rerunQuery(result, query, [this] { pellmor::ui::repaintNow(DBGridCross); }).count;
 
     // As many of the first three columns as the result has.
     for (int column = 0; column < 3 && column < DBGridCross->model()->columnCount(); ++column)
@@ -140,6 +143,12 @@ void TCrossTab::ButtonShowClick()
                                    .arg(toProcess)
                                    .arg(QString::fromStdString(written.reasons)));
     }
+
+    pellmor::data::HistoryEntry step = pellmor::ui::stepEntry("cross tab", CheckAuditAction->Label12->text(), query,
+                                                              result, CrossRowCount, CrossRowCount > kCutOff, started);
+    step.scratchWritten = written.rowsWritten;
+    step.scratchFailed = written.rowsFailed;
+    pellmor::ui::recordStep(step);
 
     showWaitLabel(false);
     Pellmor->PlaySound();

@@ -63,6 +63,13 @@ void ResultDigest::endRow()
         flush();
 }
 
+void ResultDigest::addBytes(std::string_view bytes)
+{
+    pending_ += bytes;
+    if (pending_.size() >= kPendingBytes)
+        flush();
+}
+
 void ResultDigest::flush() const
 {
     EVP_DigestUpdate(hash_->context, pending_.data(), pending_.size());
@@ -91,5 +98,16 @@ std::string sha256Hex(std::string_view bytes)
         throw std::bad_alloc();
     return hexOf(digest, size);
 }
+
+ByteDigest::ByteDigest() = default;
+ByteDigest::~ByteDigest() = default;
+
+void ByteDigest::add(std::string_view bytes)
+{
+    digest_.addBytes(bytes);
+    size_ += bytes.size();
+}
+
+std::string ByteDigest::hex() const { return digest_.hex(); }
 
 } // namespace pellmor::data

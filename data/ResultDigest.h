@@ -9,6 +9,7 @@
 // pass for two.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
     void endRow();
     // The digest of the rows so far, as 64 lower-case hexadecimal digits.
     std::string hex() const;
+    // Bytes hashed as they are, with no encoding of values or rows.
+    void addBytes(std::string_view bytes);
 
 private:
     void flush() const;
@@ -40,5 +43,22 @@ private:
 
 // The SHA-256 of bytes, as 64 lower-case hexadecimal digits.
 std::string sha256Hex(std::string_view bytes);
+
+// The SHA-256 of bytes that come piece by piece, such as a file as it is written.
+class ByteDigest {
+public:
+    ByteDigest();
+    ~ByteDigest();
+    ByteDigest(const ByteDigest&) = delete;
+    ByteDigest& operator=(const ByteDigest&) = delete;
+
+    void add(std::string_view bytes);
+    std::uintmax_t size() const { return size_; }
+    std::string hex() const;
+
+private:
+    ResultDigest digest_; // its hash, fed the bytes as they are
+    std::uintmax_t size_ = 0;
+};
 
 } // namespace pellmor::data

@@ -1,5 +1,7 @@
 #include "export/Download.h"
 
+#include "data/ResultDigest.h"
+
 #include "data/SqlText.h"
 #include "export/DownloadColumns.h"
 #include "export/DownloadRows.h"
@@ -103,7 +105,7 @@ struct FileCloser {
 
 } // namespace
 
-void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows)
+WrittenFile writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows)
 {
     const std::filesystem::path directory = target.parent_path();
     std::error_code created;
@@ -127,7 +129,9 @@ void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& 
     }
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
 
+    pellmor::data::ByteDigest written;
     std::string line = downloadHeader() + "\r\n";
+    written.add(line);
     bool ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
     for (int record = 1; ok && record <= rows.count(); ++record) {
         line.clear();
@@ -136,6 +140,7 @@ void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& 
             line += ';';
         }
         line += "\r\n";
+        written.add(line);
         ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
     }
     ok = ok && std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
@@ -150,6 +155,7 @@ void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& 
         ::unlink(temporary.c_str());
         fail(directory, "the finished file cannot replace " + target.filename().string(), error);
     }
+    return {written.size(), written.hex()};
 }
 
 std::filesystem::path downloadDirectory()

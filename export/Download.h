@@ -38,7 +38,12 @@ public:
 // file beside it, readable by the owner alone, renamed over the target only
 // when complete, so a failure never destroys an earlier download. Every line
 // ends with CR LF. Throws DownloadError naming the directory and the reason.
-void writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows);
+// Gives the file's size and SHA-256, taken as it was written.
+struct WrittenFile {
+    std::uintmax_t size = 0;
+    std::string sha256;
+};
+WrittenFile writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows);
 
 // The user's download directory (created when missing); tests may set another.
 std::filesystem::path downloadDirectory();

@@ -18,7 +18,8 @@ const std::string& columnName(const std::vector<std::string>& names, int positio
 }
 
 void writeRows(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
-               int firstRow, SpreadsheetApplication& application, const std::string& locale)
+               int firstRow, SpreadsheetApplication& application, const std::string& locale,
+               WorkbookProvenance& provenance)
 {
     application.setVisible(true);
     application.setUserControl(true);
@@ -55,17 +56,20 @@ void writeRows(data::Dataset& dataset, const std::vector<std::string>& fieldName
     }
     if (fields > 0)
         workbook.autoFitColumns(columnName(names, firstColumn) + ":" + columnName(names, firstColumn + fields - 1));
+    provenance.rows = snapshot->rowCount();
+    workbook.addProvenanceSheet(provenance);
 }
 
 } // namespace
 
 void exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
-                   int firstRow, SpreadsheetConnector& connector, const std::string& locale)
+                   int firstRow, SpreadsheetConnector& connector, const std::string& locale,
+                   WorkbookProvenance provenance)
 {
     std::unique_ptr<SpreadsheetApplication> application = connector.attachOrStart();
     std::exception_ptr failure;
     try {
-        writeRows(dataset, fieldNames, firstColumn, firstRow, *application, locale);
+        writeRows(dataset, fieldNames, firstColumn, firstRow, *application, locale, provenance);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,9 +1,13 @@
 // Copies the rows of a dataset into a new workbook of the spreadsheet
 // application: a bold header of the field names from FirstRow on, one row per
 // record with every value as text (leading zeros stay), the written columns
-// fitted. The application is released, never quit, whether the export
-// succeeded or not; a failure then reaches the caller.
+// fitted; then a second sheet, "Query", with where the rows come from (the
+// provenance given, with the number of records written). The application is
+// released, never quit, whether the export succeeded or not; a failure then
+// reaches the caller.
 #pragma once
+
+#include "export/WorkbookProvenance.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@ namespace pellmor::exporting {
 class SpreadsheetConnector;
 
 void exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
-                   int firstRow, SpreadsheetConnector& connector, const std::string& locale);
+                   int firstRow, SpreadsheetConnector& connector, const std::string& locale,
+                   WorkbookProvenance provenance);
 
 } // namespace pellmor::exporting

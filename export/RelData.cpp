@@ -4,6 +4,7 @@
 #include "kit/Desktop.h"
 #include "kit/HandlerGuard.h"
 #include "app/Pellmor.h"
+#include "app/StepTrail.h"
 #include "check/CheckAuditAction.h"
 #include "crosstab/CrossTab.h"
 #include "data/DBGrid.h"
@@ -107,6 +108,7 @@ void TFormRelData::FormShow()
 
 void TFormRelData::ButtonShowClick()
 {
+    const auto started = std::chrono::steady_clock::now();
     QString warning;
     const std::string table = CheckAuditAction->Label12->text().toStdString();
     if (itemIndex() == 1) {
@@ -128,7 +130,8 @@ void TFormRelData::ButtonShowClick()
     auto& download = DbAccess->ADODataSetP2;
     // Rows beyond the cut-off are counted, not kept.
     download.setRowLimit(DownloadRows::kCutOff);
-    RelRowCount = pellmor::data::rerunQuery(download, pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table),
+    const std::string query = pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table);
+    RelRowCount = pellmor::data::rerunQuery(download, query,
                                             [] {
                                                 // The rows of an earlier download go before the next are
                                                 // fetched: the program never holds two downloads at once.
@@ -143,6 +146,8 @@ void TFormRelData::ButtonShowClick()
         n = DownloadRows::kCutOff;
         warning = pellmor::data::kDownloadCutOff.warning;
     }
+    pellmor::data::HistoryEntry step = pellmor::ui::stepEntry("download", CheckAuditAction->Label12->text(), query,
+                                                              download, RelRowCount, RelRowCount > n, started);
     DownloadRows& rows = CheckAuditAction->RelDataRows;
     rows.fill(download.sharedSnapshot(), n);
     ignoringErrors("close the download", [&] { download.close(); });
@@ -150,12 +155,17 @@ void TFormRelData::ButtonShowClick()
     QString failure;
     if (n > 0) {
         try {
-            pellmor::exporting::writeDownloadFile(target, rows);
+            const pellmor::exporting::WrittenFile written = pellmor::exporting::writeDownloadFile(target, rows);
+            step.filePath = target.string();
+            step.fileSize = static_cast<long long>(written.size);
+            step.fileDigest = written.sha256;
         } catch (const pellmor::exporting::DownloadError& e) {
             failure = QString::fromStdString(e.what());
             pellmor::data::logIgnoredError("the download file", e);
         }
     }
+    step.duration = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    pellmor::ui::recordStep(step);
     setVisibleNow(LabelWarten, false);
     Pellmor->PlaySound();
     if (!failure.isEmpty())

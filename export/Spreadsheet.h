@@ -1,8 +1,11 @@
 // The spreadsheet application as the grid export drives it: attach to it or
 // start it, show it, hand it to the user, add a workbook, write single cells of
-// the active sheet, make cells bold, fit columns, and let go of it without
-// quitting. Every failure is a SpreadsheetError.
+// the active sheet, make cells bold, fit columns, add the sheet of where the
+// rows come from, and let go of it without quitting. Every failure is a
+// SpreadsheetError.
 #pragma once
+
+#include "export/WorkbookProvenance.h"
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +27,9 @@ public:
     virtual void setCellBold(const std::string& address) = 0;
     // ActiveSheet.Columns("A:K").EntireColumn.AutoFit.
     virtual void autoFitColumns(const std::string& columns) = 0;
+    // Adds the sheet "Query" after the active one, which stays active; the
+    // active sheet is complete then and takes no more cells.
+    virtual void addProvenanceSheet(const WorkbookProvenance& provenance) = 0;
 };
 
 class SpreadsheetApplication {

@@ -2,6 +2,7 @@
 
 #include "export/ColumnNames.h"
 #include "export/WorkbookFolder.h"
+#include "export/XlsxProvenanceSheet.h"
 
 #include <xlsxwriter.h>
 
@@ -50,6 +51,11 @@ public:
         format_set_bold(bold_);
         if (!sheet_ || !bold_)
             throw SpreadsheetError("The worksheet cannot be created.");
+        // A format gets its style number when first written out, and the
+        // first sheet's last row goes out only at the close, after the sheet
+        // Query's formats: bold takes its number now, so the first sheet's
+        // cells read s="1" as in a workbook of that sheet alone.
+        lxw_format_get_xf_index(bold_);
     }
 
     ~XlsxWorkbook() override
@@ -87,6 +93,14 @@ public:
         }
     }
 
+    void addProvenanceSheet(const WorkbookProvenance& provenance) override
+    {
+        // The grid's rows are all written: the first sheet takes no more cells.
+        flushRow();
+        complete_ = true;
+        exporting::addProvenanceSheet(workbook_, provenance);
+    }
+
     // Writes the last row and closes the workbook file.
     void finish()
     {
@@ -108,6 +122,8 @@ private:
         int column = 0, row = 0;
         if (!parseCellAddress(address, column, row))
             throw SpreadsheetError("\"" + address + "\" is not a cell address.");
+        if (complete_)
+            throw SpreadsheetError("The first sheet is complete; " + address + " comes too late.");
         if (row != row_) {
             if (row < row_)
                 throw SpreadsheetError("Cells must be written row by row; " + address + " comes too late.");
@@ -145,6 +161,7 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
     int row_ = 0;
+    bool complete_ = false;
     std::vector<Cell> cells_;
     std::map<int, std::size_t> widths_;
 };

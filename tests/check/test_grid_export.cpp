@@ -1,11 +1,16 @@
 // The grid export: a real .xlsx workbook, handed to a stand-in spreadsheet
-// application that keeps a copy, read back with openpyxl.
+// application that keeps a copy, read back with openpyxl: the grid on the first
+// sheet, where it comes from on the second.
 #include "kit/Desktop.h"
 #include "app/Pellmor.h"
 #include "check/CheckAuditAction.h"
+#include "check/CheckQueries.h"
+#include "crosstab/CrossTab.h"
 #include "data/DBGrid.h"
 #include "data/DbAccess.h"
 #include "export/ColumnNames.h"
+#include "export/WorkbookProvenance.h"
+#include "export/XlsxProvenanceSheet.h"
 #include "support/ButtonStates.h"
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
@@ -14,8 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -34,10 +41,14 @@ void installCopyingSpreadsheet(const pellmor::test::TempDir& dir)
     qputenv("PELLMOR_SPREADSHEET", QByteArray::fromStdString(script.string()));
 }
 
-QJsonObject readWorkbook(const std::filesystem::path& file)
+// The active sheet, or the sheet of that name.
+QJsonObject readWorkbook(const std::filesystem::path& file, const QString& sheet = {})
 {
     QProcess reader;
-    reader.start("/usr/bin/python3", {PELLMOR_READ_XLSX, QString::fromStdString(file.string())});
+    QStringList arguments{PELLMOR_READ_XLSX, QString::fromStdString(file.string())};
+    if (!sheet.isEmpty())
+        arguments << sheet;
+    reader.start("/usr/bin/python3", arguments);
     reader.waitForFinished(30000);
     if (reader.exitCode() != 0)
         qWarning() << reader.readAllStandardError();
@@ -51,6 +62,39 @@ bool waitForFile(const std::filesystem::path& file)
         QTest::qWait(25);
     QTest::qWait(50);
     return std::filesystem::exists(file);
+}
+
+QJsonObject cell(const QJsonObject& book, const QString& address)
+{
+    return book["cells"].toObject()[address].toObject();
+}
+
+// The sheet "Query" one row a line: "label | value | type of the value cell".
+QStringList provenanceLines(const QJsonObject& sheet)
+{
+    QStringList lines;
+    for (int row = 1; row <= sheet["rows"].toInt(); ++row) {
+        const QJsonObject value = cell(sheet, "B" + QString::number(row));
+        lines << cell(sheet, "A" + QString::number(row))["value"].toString() + " | "
+                     + value["value"].toVariant().toString() + " | " + value["type"].toString();
+    }
+    return lines;
+}
+
+// Who and where, as the system tells them apart from the program.
+QString loginName()
+{
+    QProcess id;
+    id.start("id", {"-un"});
+    id.waitForFinished();
+    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+}
+
+QStringList whoAndWhere()
+{
+    // The scripted clock reads 2024-03-15 14:05:09; the test runs in Vienna's winter time.
+    return {"Time | 2024-03-15T14:05:09+01:00 | s", "User | " + loginName() + " | s",
+            "Host | " + QSysInfo::machineHostName() + " | s"};
 }
 
 } // namespace
@@ -75,20 +119,40 @@ class GridExportTest : public QObject {
             qWarning() << "export failed:" << e.what();
             throw;
         }
+        return takeWorkbook();
+    }
+
+    // The sheet "Query" of the workbook takeWorkbook read last.
+    QJsonObject querySheet;
+
+    // Waits for the stand-in application's copy and reads its first sheet,
+    // the sheet "Query" into querySheet.
+    QJsonObject takeWorkbook()
+    {
         const auto copy = program->dir.file("opened.xlsx");
         if (!waitForFile(copy))
             return {};
         QJsonObject book = readWorkbook(copy);
+        querySheet = readWorkbook(copy, "Query");
         std::filesystem::remove(copy);
         return book;
     }
 
-    static QJsonObject cell(const QJsonObject& book, const char* address)
+    void selectTable(const char* table)
     {
-        return book["cells"].toObject()[address].toObject();
+        QListWidget* list = dialog().ListBox2;
+        list->setCurrentItem(list->findItems(table, Qt::MatchExactly).value(0));
+        QCOMPARE(dialog().Label12->text(), QString(table));
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Central European time as a rule, so no time zone database is needed.
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
+
     void init()
     {
         program = std::make_unique<ProgramFixture>(pellmor::test::miniatureSchemaSql());
@@ -219,6 +283,140 @@ private slots:
         QVERIFY(waitForFile(program->dir.file("opened.xlsx")));
         QVERIFY(program->desktop.journal.isEmpty());
         QCOMPARE(buttons(dialog()), QString("O-DC-"));
+    }
+
+    void timesCarryTheirOffsetFromUtc_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("written");
+        const QDate day(2026, 12, 13);
+        const QTime clock(4, 5, 6);
+        const auto at = [&](int seconds) { return QDateTime(day, clock, Qt::OffsetFromUTC, seconds); };
+        QTest::newRow("east of UTC") << at(3600) << "2026-12-13T04:05:06+01:00";
+        QTest::newRow("half hours") << at(19800) << "2026-12-13T04:05:06+05:30";
+        QTest::newRow("west of UTC") << at(-12600) << "2026-12-13T04:05:06-03:30";
+        QTest::newRow("UTC is +00:00, not Z") << QDateTime(day, clock, Qt::UTC) << "2026-12-13T04:05:06+00:00";
+        QTest::newRow("local winter") << QDateTime(day, clock) << "2026-12-13T04:05:06+01:00";
+        QTest::newRow("local summer") << QDateTime(QDate(2026, 7, 1), clock) << "2026-07-01T04:05:06+02:00";
+    }
+
+    void timesCarryTheirOffsetFromUtc()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, written);
+        QCOMPARE(QString::fromStdString(pellmor::exporting::isoTimeWithOffset(time)), written);
+    }
+
+    void theCheckDialogsWorkbookNamesWhereItsRowsComeFrom()
+    {
+        selectTable("eableablg1");
+        dialog().ButtonCheckClick();
+        auto& installations = DbAccess->ADODataSetDyn1;
+        for (installations.first(); !installations.eof() && installations.fieldText("ANLAGE") != "4000000001";)
+            installations.next();
+        QCOMPARE(dialog().DBEditANLAGE->text(), QString("4000000001"));
+        dialog().ButtonDetailsClick();
+        dialog().ButtonDownClick();
+        const QJsonObject book = takeWorkbook();
+
+        // The grid's sheet is the one it always was: first, active, the same cells.
+        QCOMPARE(book["sheets"].toVariant().toStringList(), QStringList({"Sheet1", "Query"}));
+        QCOMPARE(book["active"].toString(), QString("Sheet1"));
+        QCOMPARE(book["rows"].toInt(), 3);
+        QCOMPARE(cell(book, "C3")["value"].toString(), QString("100000000002"));
+        QVERIFY(cell(book, "A1")["bold"].toBool());
+
+        const QString query = QString::fromStdString(pellmor::check::detailsQuery("eableablg1", "4000000001"));
+        QCOMPARE(provenanceLines(querySheet),
+                 QStringList({"Dialog | Count of Meter Reading => Turnusablesung | s", "Data table | eableablg1 | s",
+                              "Reading type | 01 | s", "Reading type text | Turnusablesung | s",
+                              "Query | " + query + " | s", "Rows | 2 | n"})
+                     + whoAndWhere());
+        // Only the query wraps; the labels are no header.
+        for (int row = 1; row <= 9; ++row) {
+            QCOMPARE(cell(querySheet, "B" + QString::number(row))["wrap"].toBool(), row == 5);
+            QVERIFY(!cell(querySheet, "A" + QString::number(row))["bold"].toBool());
+        }
+        const QJsonObject widths = querySheet["widths"].toObject();
+        QCOMPARE(widths.keys(), QStringList({"A", "B"}));
+        QVERIFY2(widths["A"].toDouble() >= 18 && widths["A"].toDouble() < 19, qPrintable(widths["A"].toVariant().toString()));
+        QVERIFY2(widths["B"].toDouble() >= 100 && widths["B"].toDouble() < 101, qPrintable(widths["B"].toVariant().toString()));
+
+        // The trail has the workbook as its step after the check and the details.
+        QCOMPARE(pellmor::test::queryRows(program->database, "SELECT ACTION, QUERY_TEXT, ROW_COUNT FROM PELLMOR_HISTORY "
+                                                             "ORDER BY ID"),
+                 (std::vector<std::vector<std::string>>{
+                     {"check", pellmor::check::checkQuery("eableablg1", "01"), "2"},
+                     {"details", query.toStdString(), "2"},
+                     {"Grid2Excel", query.toStdString(), "2"}}));
+    }
+
+    void theCrossTabsWorkbookKeepsTheExpandedQueryWithItsLines()
+    {
+        program->dir.write("konf1.txt", "SELECT ANLAGE, '@' AS TYPETEXT, Count(*) AS READINGS\r\n"
+                                        "FROM #\r\n"
+                                        "GROUP BY ANLAGE\r\n"
+                                        "ORDER BY ANLAGE\r\n");
+        selectTable("eableablg1");
+        TCrossTab& crossTab = *program->crossTab;
+        crossTab.FormShow();
+        crossTab.ButtonShowClick();
+        crossTab.ButtonDownClick();
+        const QJsonObject book = takeWorkbook();
+
+        QCOMPARE(book["sheets"].toVariant().toStringList(), QStringList({"Sheet1", "Query"}));
+        QCOMPARE(book["rows"].toInt(), 4);
+        QCOMPARE(cell(book, "C1")["value"].toString(), QString("READINGS"));
+        QCOMPARE(cell(book, "B2")["value"].toString(), QString("Turnusablesung"));
+        QCOMPARE(cell(book, "C2")["value"].toString(), QString("2"));
+
+        // The text the dataset was opened with: placeholders expanded, the
+        // template's last line feed dropped, every CR LF a line break of the cell.
+        QCOMPARE(provenanceLines(querySheet),
+                 QStringList({"Dialog | Cross Tab. of eableablg1 | s", "Data table | eableablg1 | s",
+                              "Reading type | 01 | s", "Reading type text | Turnusablesung | s",
+                              "Query | SELECT ANLAGE, 'Turnusablesung' AS TYPETEXT, Count(*) AS READINGS\n"
+                              "FROM eableablg1\nGROUP BY ANLAGE\nORDER BY ANLAGE\n | s",
+                              "Rows | 3 | n"})
+                     + whoAndWhere());
+        QVERIFY(cell(querySheet, "B5")["wrap"].toBool());
+    }
+
+    void aQueryLongerThanACellIsCutWithANote()
+    {
+        std::string sql = "SELECT ANLAGE, SPARTE, ABLBELNR, ABLESTYP, ISTABLART, ABLESART AS TEXT40 FROM eableablg1 "
+                          "WHERE ANLAGE NOT IN (";
+        for (int i = 0; i < 4000; ++i)
+            sql += (i ? ", '" : "'") + std::to_string(5000000000LL + i) + "'";
+        sql += ")";
+        QVERIFY(sql.size() > pellmor::exporting::kCellCharacters);
+        const QJsonObject book = exportQuery(sql);
+        QCOMPARE(book["rows"].toInt(), 5); // the export itself goes through
+        const QString kept = cell(querySheet, "B5")["value"].toString();
+        const QString note = "\n[cut here: the text has " + QString::number(sql.size()) + " characters, a cell holds 32767]";
+        QCOMPARE(kept.size(), qsizetype(pellmor::exporting::kCellCharacters));
+        QVERIFY2(kept.endsWith(note), qPrintable(kept.right(120)));
+        QCOMPARE(kept.chopped(note.size()), QString::fromStdString(sql).left(kept.size() - note.size()));
+        QCOMPARE(cell(querySheet, "B6")["value"].toInt(), 4);
+    }
+
+    void cellTextKeepsLinesAndCutsOnlyWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("CR LF") << "SELECT *\r\nFROM eableablg1\r" << "SELECT *\nFROM eableablg1\n";
+        QTest::newRow("lone CR and LF") << "a\rb\nc\r\n\r\nd" << "a\nb\nc\n\nd";
+        QTest::newRow("umlauts count once") << QString(32767, QChar(0xE4)) << QString(32767, QChar(0xE4));
+        const QString note = "\n[cut here: the text has 32768 characters, a cell holds 32767]";
+        QTest::newRow("one umlaut too many") << QString(32768, QChar(0xE4))
+                                             << QString(32767 - note.size(), QChar(0xE4)) + note;
+    }
+
+    void cellTextKeepsLinesAndCutsOnlyWholeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QCOMPARE(QString::fromStdString(pellmor::exporting::provenanceCellText(text.toStdString())), cell);
     }
 
     // The workbooks of a run lie in one folder of the run, the owner's alone,

@@ -1,0 +1,29 @@
+#include "app/StepTrail.h"
+
+#include "app/Pellmor.h"
+#include "data/DbAccess.h"
+
+namespace pellmor::ui {
+
+data::HistoryEntry stepEntry(std::string action, const QString& table, const std::string& query,
+                             const data::Dataset& result, long long rows, bool cutOff,
+                             std::chrono::steady_clock::time_point started)
+{
+    data::HistoryEntry entry = data::historyEntryFor(std::move(action), result, started);
+    entry.dataTable = table.toStdString();
+    if (Pellmor) {
+        entry.typeCode = Pellmor->CheckTypeCode.toStdString();
+        entry.typeText = Pellmor->CheckTypeText.toStdString();
+    }
+    entry.query = query;
+    entry.rows = rows;
+    entry.cutOff = cutOff;
+    return entry;
+}
+
+void recordStep(const data::HistoryEntry& entry)
+{
+    data::recordHistory(DbAccess->ADOConnection1, entry);
+}
+
+} // namespace pellmor::ui
