@@ -106,6 +106,14 @@ HistoryEntry historyEntryFor(std::string action, const Dataset& result, std::chr
     return entry;
 }
 
+std::vector<std::string> historyColumnNames()
+{
+    std::vector<std::string> names;
+    for (const Column& column : kColumns)
+        names.emplace_back(column.name);
+    return names;
+}
+
 void recordHistory(Connection& connection, const HistoryEntry& entry)
 {
     ignoringErrors("record the step in the audit trail", [&] {
@@ -114,7 +122,8 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
         const std::string utc = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
         const std::string offset = utcOffset(now.offsetFromUtc());
         const std::string name = engine.name();
-        engine.run(historyTableSql(name));
+        if (name != "PostgreSQL")
+            engine.run(historyTableSql(name));
         std::string columns;
         for (const Column& column : kColumns)
             columns += std::string(columns.empty() ? "" : ", ") + column.name;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace pellmor::data {
 
@@ -33,9 +34,13 @@ struct HistoryEntry {
 // The columns of PELLMOR_HISTORY in order, and its statement for the engine
 // named ("SQLite" or "PostgreSQL").
 std::string historyTableSql(const std::string& engineName);
+// The columns an entry fills, in order (the server fills its own time and role).
+std::vector<std::string> historyColumnNames();
 
 // Appends the entry with the time (UTC, and the desktop's offset from it),
-// the operating-system user and the host. The table is made on first use.
+// the operating-system user and the host. The table is made on first use in
+// a database file; on the server the first connect of the administrator made
+// it with Jet's functions, since an auditor may create nothing there.
 // An entry that cannot be written never stops the auditor's step: the reason
 // is logged, and the gap is remembered for the next start (historyGap).
 void recordHistory(Connection& connection, const HistoryEntry& entry);

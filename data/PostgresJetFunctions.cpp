@@ -1,6 +1,7 @@
 #include "data/PostgresJetFunctions.h"
 
 #include "data/DbError.h"
+#include "data/HistoryTrail.h"
 
 #include <array>
 #include <string_view>
@@ -1045,6 +1046,17 @@ std::vector<std::string> buildStatements()
                       "FINALFUNC = pg_catalog." + final + ", COMBINEFUNC = pg_catalog.float8_combine, "
                       "INITCOND = '{0,0,0}', PARALLEL = SAFE)");
     }
+    // The audit trail: one table shared by all auditors, which every role may
+    // read and add to, but only with the desktop's fields: the server's
+    // clock and the role are its own, and no auditor may change or delete
+    // an entry.
+    out.push_back(historyTableSql("PostgreSQL"));
+    out.emplace_back("REVOKE ALL ON pellmor.PELLMOR_HISTORY FROM PUBLIC");
+    out.emplace_back("GRANT SELECT ON pellmor.PELLMOR_HISTORY TO PUBLIC");
+    std::string columns;
+    for (const std::string& column : historyColumnNames())
+        columns += (columns.empty() ? "" : ", ") + column;
+    out.push_back("GRANT INSERT (" + columns + ") ON pellmor.PELLMOR_HISTORY TO PUBLIC");
     return out;
 }
 

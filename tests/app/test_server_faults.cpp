@@ -151,6 +151,23 @@ private slots:
         QCOMPARE(server().rows(database, std::string("SELECT string_agg(anlage, ',' ORDER BY anlage) FROM ") + kRole
                                              + ".tmp1"),
                  (std::vector<std::vector<std::string>>{{"4000000001,4000000002"}}));
+
+        // Both runs are in the shared trail under the role, which may add
+        // entries but neither change nor delete one, nor write another role.
+        QCOMPARE(server().rows(database, "SELECT db_role, action, scratch_failed FROM pellmor.pellmor_history ORDER BY id"),
+                 (std::vector<std::vector<std::string>>{{kRole, "check", "2"}, {kRole, "check", "0"}}));
+        const std::string port = std::to_string(server().port());
+        const char* keywords[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char* values[] = {server().host().c_str(), port.c_str(), database.c_str(), kRole, kPassword, nullptr};
+        const std::unique_ptr<PGconn, decltype(&PQfinish)> auditor(PQconnectdbParams(keywords, values, 0), &PQfinish);
+        QCOMPARE(PQstatus(auditor.get()), CONNECTION_OK);
+        for (const char* sql : {"UPDATE pellmor.pellmor_history SET row_count = 0",
+                                "DELETE FROM pellmor.pellmor_history",
+                                "INSERT INTO pellmor.pellmor_history (utc_time, action, db_role) VALUES ('x', 'y', 'z')"}) {
+            const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(auditor.get(), sql), &PQclear);
+            QVERIFY2(PQresultStatus(result.get()) == PGRES_FATAL_ERROR, sql);
+            QCOMPARE(QString(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)), QString("42501"));
+        }
     }
 
     void theServerEndingTheSessionInTheMiddleOfTheRewrite()
