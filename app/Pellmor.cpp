@@ -11,6 +11,7 @@
 #include "data/DbAccess.h"
 #include "data/DbError.h"
 #include "data/IgnoredErrors.h"
+#include "data/TrailGap.h"
 #include "data/ValueText.h"
 #include "export/WorkbookFolder.h"
 
@@ -102,6 +103,19 @@ void TPellmor::FormCreate()
             fatalExit(openFailureMessage(second.kind()), QString::fromStdString(second.what()));
         }
     }
+    reportTrailGap();
+}
+
+void TPellmor::reportTrailGap()
+{
+    // Said once: the gap is forgotten as it is reported.
+    const std::optional<pellmor::data::TrailGap> gap = pellmor::data::takeTrailGap();
+    if (!gap)
+        return;
+    desktop().noticeBox(QString("The audit trail has a gap: %1 since %2 (UTC) could not be recorded. The log names the "
+                                "reasons.")
+                            .arg(gap->steps == 1 ? QString("1 step") : QString("%1 steps").arg(gap->steps))
+                            .arg(QString::fromStdString(gap->since)));
 }
 
 void TPellmor::readConfiguration()

@@ -35,6 +35,8 @@ public:
 private:
     [[noreturn]] void fatalExit(const char* message, const QString& reason = {});
     void closeConnectionQuietly();
+    // Says once that steps of an earlier run are missing from the audit trail.
+    void reportTrailGap();
     void readConfiguration();
 };
 

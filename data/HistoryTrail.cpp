@@ -5,6 +5,7 @@
 #include "data/Engine.h"
 #include "data/IgnoredErrors.h"
 #include "data/SqlText.h"
+#include "data/TrailGap.h"
 
 #include <QDateTime>
 
@@ -116,7 +117,7 @@ std::vector<std::string> historyColumnNames()
 
 void recordHistory(Connection& connection, const HistoryEntry& entry)
 {
-    ignoringErrors("record the step in the audit trail", [&] {
+    try {
         Engine& engine = connection.engine();
         const QDateTime now = QDateTime::currentDateTime();
         const std::string utc = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
@@ -151,7 +152,11 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
         for (const std::string& value : values)
             list += (list.empty() ? "" : ", ") + value;
         engine.run("INSERT INTO " + tableName(name) + " (" + columns + ") VALUES (" + list + ")");
-    });
+    } catch (const std::exception& error) {
+        // The auditor's step has been done; only its entry is missing.
+        logIgnoredError("record the step in the audit trail", error);
+        rememberTrailGap(error.what());
+    }
 }
 
 } // namespace pellmor::data

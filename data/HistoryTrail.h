@@ -42,7 +42,7 @@ std::vector<std::string> historyColumnNames();
 // a database file; on the server the first connect of the administrator made
 // it with Jet's functions, since an auditor may create nothing there.
 // An entry that cannot be written never stops the auditor's step: the reason
-// is logged, and the gap is remembered for the next start (historyGap).
+// is logged, and the gap is remembered for the next start (TrailGap.h).
 void recordHistory(Connection& connection, const HistoryEntry& entry);
 
 // An entry for a step whose result is the dataset's: the digest of its rows

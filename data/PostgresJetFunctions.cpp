@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/HistoryTrail.h"
+#include "data/IgnoredErrors.h"
 
 #include <array>
 #include <string_view>
@@ -1046,10 +1047,15 @@ std::vector<std::string> buildStatements()
                       "FINALFUNC = pg_catalog." + final + ", COMBINEFUNC = pg_catalog.float8_combine, "
                       "INITCOND = '{0,0,0}', PARALLEL = SAFE)");
     }
-    // The audit trail: one table shared by all auditors, which every role may
-    // read and add to, but only with the desktop's fields: the server's
-    // clock and the role are its own, and no auditor may change or delete
-    // an entry.
+    return out;
+}
+
+// The audit trail: one table shared by all auditors, which every role may
+// read and add to, but only with the desktop's fields: the server's clock and
+// the role are its own, and no auditor may change or delete an entry.
+std::vector<std::string> buildTrailStatements()
+{
+    std::vector<std::string> out;
     out.push_back(historyTableSql("PostgreSQL"));
     out.emplace_back("REVOKE ALL ON pellmor.PELLMOR_HISTORY FROM PUBLIC");
     out.emplace_back("GRANT SELECT ON pellmor.PELLMOR_HISTORY TO PUBLIC");
@@ -1059,6 +1065,23 @@ std::vector<std::string> buildStatements()
     out.push_back("GRANT INSERT (" + columns + ") ON pellmor.PELLMOR_HISTORY TO PUBLIC");
     return out;
 }
+
+// A trail table changed by hand must not keep the functions from being
+// installed: its statements stand in a savepoint of their own, and a failure
+// is logged; the program then works without the trail, which says so.
+void installTrail(const PostgresExecute& execute)
+{
+    execute("SAVEPOINT pellmor_trail");
+    try {
+        for (const std::string& statement : buildTrailStatements())
+            execute(statement);
+        execute("RELEASE SAVEPOINT pellmor_trail");
+    } catch (const DbError& error) {
+        logIgnoredError("make the audit trail's table", error);
+        execute("ROLLBACK TO SAVEPOINT pellmor_trail");
+    }
+}
+
 
 // Any number, so that two programs of this kind take the same lock; the
 // lock ends with the transaction.
@@ -1144,6 +1167,7 @@ void installPostgresJetFunctions(const PostgresExecute& execute)
         execute("SET LOCAL search_path = pg_catalog");
         for (const std::string& statement : postgresJetFunctionStatements())
             execute(statement);
+        installTrail(execute);
         execute("COMMENT ON SCHEMA pellmor IS 'pellmor Jet functions version " +
                 std::to_string(kPostgresJetFunctionsVersion) + "'");
         execute("COMMIT");

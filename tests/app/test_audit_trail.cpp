@@ -9,6 +9,7 @@
 #include "crosstab/CrossTab.h"
 #include "export/Download.h"
 #include "export/RelData.h"
+#include "data/TrailGap.h"
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDir.h"
@@ -85,18 +86,38 @@ private slots:
 
     void aTrailThatCannotBeWrittenNeverStopsTheStep()
     {
-        // A table of that name that takes no such entry: the step goes on as
-        // before, the reason is logged.
-        Day day(pellmor::test::testsRunOnServer()
-                    ? "CREATE SCHEMA IF NOT EXISTS pellmor; CREATE TABLE PELLMOR_HISTORY (ID integer);"
-                    : "CREATE TABLE PELLMOR_HISTORY (ID integer);");
-        pellmor::test::LogCapture log;
-        TCheckAuditAction& check = *day.program.check;
-        check.ButtonCheckClick();
-        QCOMPARE(check.CheckRowCount, 2);
-        QCOMPARE(day.program.desktop.journal, QStringList({"beep"}));
-        QCOMPARE(queryRows(day.program.database, "SELECT count(*) FROM TMP1").at(0).at(0), std::string("2"));
-        QCOMPARE(log.matching({"ignored error in record the step in the audit trail"}).size(), 1);
+        // A table of that name that takes no such entry, as if changed by
+        // hand: the step goes on as before, the reason is logged, and the
+        // next start says once that the trail has a gap.
+        const pellmor::test::TempDir keep;
+        const std::filesystem::path gap = keep.file("trail-gap");
+        {
+            Day day(pellmor::test::testsRunOnServer()
+                        ? "CREATE SCHEMA IF NOT EXISTS pellmor; CREATE TABLE PELLMOR_HISTORY (ID integer);"
+                        : "CREATE TABLE PELLMOR_HISTORY (ID integer);");
+            pellmor::data::setTrailGapFile(gap);
+            pellmor::test::LogCapture log;
+            TCheckAuditAction& check = *day.program.check;
+            check.ButtonCheckClick();
+            check.ButtonCheckClick();
+            QCOMPARE(check.CheckRowCount, 2);
+            QCOMPARE(day.program.desktop.journal, QStringList({"beep", "beep"}));
+            QCOMPARE(queryRows(day.program.database, "SELECT count(*) FROM TMP1").at(0).at(0), std::string("2"));
+            QCOMPARE(log.matching({"ignored error in record the step in the audit trail"}).size(), 2);
+        }
+        QVERIFY(std::filesystem::exists(gap));
+        for (const bool first : {true, false}) {
+            ProgramFixture next(pellmor::test::miniatureSchemaSql());
+            pellmor::data::setTrailGapFile(gap);
+            QVERIFY(next.start());
+            if (first) {
+                QCOMPARE(next.desktop.journal.size(), 1);
+                QVERIFY2(next.desktop.journal[0].startsWith("notice:The audit trail has a gap: 2 steps since "),
+                         qPrintable(next.desktop.journal[0]));
+            } else {
+                QVERIFY(next.desktop.journal.isEmpty());
+            }
+        }
     }
 };
 

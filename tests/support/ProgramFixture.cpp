@@ -7,6 +7,7 @@
 #include "crosstab/CrossTab.h"
 #include "export/RelData.h"
 #include "data/DbAccess.h"
+#include "data/TrailGap.h"
 #include "export/Download.h"
 #include "export/WorkbookFolder.h"
 #include "support/TestDatabase.h"
@@ -25,6 +26,7 @@ ProgramFixture::ProgramFixture(const std::string& schemaSql)
     writeKonfIni(konfIni());
     ui::setProgramDirectory(dir.path());
     exporting::setDownloadDirectory(dir.file("Downloads"));
+    data::setTrailGapFile(dir.file("trail-gap"));
 }
 
 ProgramFixture::~ProgramFixture()
@@ -37,6 +39,7 @@ ProgramFixture::~ProgramFixture()
     dbAccess.reset();
     ui::setProgramDirectory({});
     exporting::setDownloadDirectory({});
+    data::setTrailGapFile({});
     // What the end of the program removes, the end of the test does.
     exporting::removeWorkbookFolder();
 }
