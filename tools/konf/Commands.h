@@ -27,5 +27,8 @@ int runScramble(const std::vector<std::string>& arguments);
 int runSetPassword(const std::vector<std::string>& arguments);
 // query FILE [--table T] [--type TEXT]; konfFile is konf.ini beside the executable.
 int runQuery(const std::vector<std::string>& arguments, const std::filesystem::path& konfFile);
+// history [FILE] [--since DATE] [--user U] [--action A] [--csv], or
+// history [FILE] --verify ID; defaultFile is konf.ini beside the executable.
+int runHistory(const std::vector<std::string>& arguments, const std::filesystem::path& defaultFile);
 
 } // namespace pellmor::konf

@@ -12,15 +12,12 @@ namespace {
 
 constexpr std::string_view kBetween = " | ";
 
-// Values are shown in the text form the dialogs' grids show (dates as
-// dd.mm.yyyy); a line break or tab inside one would break the table, so it
-// is written as an escape.
-std::string cellText(const data::Snapshot& result, int row, int column)
+// A line break or tab inside a cell would break the table, so it is written
+// as an escape.
+std::string escapedCell(std::string_view text)
 {
-    if (result.type(row, column) == data::ValueType::Null)
-        return kNullText;
     std::string out;
-    for (char c : result.text(row, column)) {
+    for (char c : text) {
         if (c == '\n')
             out += "\\n";
         else if (c == '\r')
@@ -33,6 +30,15 @@ std::string cellText(const data::Snapshot& result, int row, int column)
     return out;
 }
 
+// Values are shown in the text form the dialogs' grids show (dates as
+// dd.mm.yyyy).
+std::string cellText(const data::Snapshot& result, int row, int column)
+{
+    if (result.type(row, column) == data::ValueType::Null)
+        return kNullText;
+    return result.text(row, column);
+}
+
 // Width on the terminal, one place per UTF-8 character.
 std::size_t widthOf(std::string_view text)
 {
@@ -43,7 +49,8 @@ std::size_t widthOf(std::string_view text)
     return width;
 }
 
-// The last column is not padded, so no line ends in blanks.
+// The last column is not padded, and an empty last cell leaves no blank
+// after its "|", so no line ends in blanks.
 std::string tableLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths)
 {
     std::string line;
@@ -54,6 +61,8 @@ std::string tableLine(const std::vector<std::string>& cells, const std::vector<s
         if (c + 1 < cells.size())
             line.append(widths[c] - widthOf(cells[c]), ' ');
     }
+    if (cells.size() > 1 && cells.back().empty())
+        line.pop_back();
     return line;
 }
 
@@ -90,16 +99,27 @@ void printResult(std::FILE* stream, const data::Snapshot& result)
         for (int column = 0; column < result.columnCount(); ++column)
             cells.push_back(cellText(result, row, column));
     }
-    std::vector<std::size_t> widths(static_cast<std::size_t>(result.columnCount()), 0);
-    for (const std::vector<std::string>& cells : lines)
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            widths[c] = std::max(widths[c], widthOf(cells[c]));
-
-    writeLine(stream, tableLine(lines.front(), widths));
-    writeLine(stream, ruleLine(widths));
-    for (std::size_t i = 1; i < lines.size(); ++i)
-        writeLine(stream, tableLine(lines[i], widths));
+    printAlignedTable(stream, lines);
     writeLine(stream, countLine(result));
+}
+
+void printAlignedTable(std::FILE* stream, const std::vector<std::vector<std::string>>& lines)
+{
+    if (lines.empty())
+        return;
+    std::vector<std::vector<std::string>> escaped;
+    std::vector<std::size_t> widths(lines.front().size(), 0);
+    for (const std::vector<std::string>& cells : lines) {
+        std::vector<std::string>& out = escaped.emplace_back();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            out.push_back(escapedCell(cells[c]));
+            widths[c] = std::max(widths[c], widthOf(out.back()));
+        }
+    }
+    writeLine(stream, tableLine(escaped.front(), widths));
+    writeLine(stream, ruleLine(widths));
+    for (std::size_t i = 1; i < escaped.size(); ++i)
+        writeLine(stream, tableLine(escaped[i], widths));
 }
 
 } // namespace pellmor::konf

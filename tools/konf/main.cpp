@@ -1,7 +1,8 @@
 // pellmor-konf: the administrator's tool for konf.ini. It reads the file with
 // the program's own reader, shows what the program would make of it,
-// produces or sets the stored form of a database password, and tries an
-// auditor's cross-tab query file on the configured database.
+// produces or sets the stored form of a database password, tries an
+// auditor's cross-tab query file on the configured database, and lists or
+// verifies the audit trail kept in that database.
 #include "Commands.h"
 #include "Output.h"
 
@@ -50,6 +51,24 @@ constexpr std::string_view kUsage =
     "      the text changes in the database is undone. Exit code 1 when FILE\n"
     "      cannot be read, the text cannot be read (its line is shown with ^ under\n"
     "      the place) or the engine refuses it.\n"
+    "  history [FILE] [--since DATE] [--user USER] [--action ACTION] [--csv]\n"
+    "      List the audit trail of the database that FILE names (default:\n"
+    "      konf.ini beside this program), in ID order: ID, time (UTC, with the\n"
+    "      desktop's offset), user@host, action, data table, reading type, rows\n"
+    "      (\"+\" when cut off), duration, the first 12 digits of the result's\n"
+    "      SHA-256 and the file written. --since keeps entries from DATE on\n"
+    "      (YYYY-MM-DD, or an ISO time; UTC unless it names an offset), --user\n"
+    "      those of one operating-system user, --action those of one action\n"
+    "      (check, details, cross tab, second cross tab, Grid2Excel, download).\n"
+    "      --csv prints every column as CSV (RFC 4180: UTF-8, commas, CRLF,\n"
+    "      a header row).\n"
+    "  history [FILE] --verify ID\n"
+    "      Run the query of entry ID again on today's data, keeping as many rows\n"
+    "      as the step kept, and compare the row count and the SHA-256 with those\n"
+    "      recorded; whatever the run changes is undone. Prints \"reproduced\"\n"
+    "      (exit code 0) or \"changed: ...\" (exit code 1). Exit code 1 also\n"
+    "      when the query fails today (its data table dropped); 2 when there is\n"
+    "      no entry ID or it records no query or digest.\n"
     "  --help\n"
     "      Print this text.\n"
     "\n"
@@ -67,6 +86,7 @@ constexpr Command kCommands[] = {
     {"scramble", 1, 1},
     {"set-password", 1, 1},
     {"query", 1, 5},
+    {"history", 0, 8},
 };
 
 int usageError(const std::string& why)
@@ -92,6 +112,8 @@ int runCommand(const Command& command, const std::vector<std::string>& arguments
         return pellmor::konf::runScramble(arguments);
     if (command.name == "query")
         return pellmor::konf::runQuery(arguments, konfBesideTool());
+    if (command.name == "history")
+        return pellmor::konf::runHistory(arguments, konfBesideTool());
     return pellmor::konf::runSetPassword(arguments);
 }
 

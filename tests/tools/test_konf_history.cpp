@@ -1,0 +1,378 @@
+// pellmor-konf history, run as the built tool on a database with a real
+// audit trail: entries written by the program's check run through the program
+// fixture, and entries of the steps that do not record yet written with the
+// program's own pieces (the statement runner, the snapshot's digest and the
+// trail's writer). The database is a SQLite file, or a database on the test
+// run's PostgreSQL server when PELLMOR_TEST_ENGINE=postgresql. The data are
+// then changed with the tests' own SQL, never through the tool.
+#include "app/Pellmor.h"
+#include "check/CheckAuditAction.h"
+#include "check/CheckQueries.h"
+#include "data/DbAccess.h"
+#include "data/HistoryTrail.h"
+#include "data/StatementRun.h"
+#include "export/DownloadRows.h"
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QListWidget>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+using pellmor::test::ProgramFixture;
+using pellmor::test::queryRows;
+using pellmor::test::runSql;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PELLMOR_KONF_PATH), arguments);
+    if (!process.waitForStarted())
+        qFatal("pellmor-konf did not start");
+    process.closeWriteChannel();
+    // A guard against a hanging tool, not a measure of its speed.
+    if (!process.waitForFinished(120000))
+        qFatal("pellmor-konf did not finish");
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray lastLine(const QByteArray& text)
+{
+    const QByteArray trimmed = text.endsWith('\n') ? text.chopped(1) : text;
+    return trimmed.mid(trimmed.lastIndexOf('\n') + 1);
+}
+
+// The program with the miniature database (plus extra SQL), started on a
+// data table of the check dialog.
+struct Program {
+    explicit Program(const std::string& extraSql = {}, const std::string& table = "eableablg1")
+        : fx(pellmor::test::miniatureSchemaSql() + extraSql)
+    {
+        fx.startOnTable(table);
+    }
+
+    QString konf() const { return QString::fromStdString(fx.dir.file("konf.ini").string()); }
+    Run history(const QStringList& arguments = {}) const { return runTool(QStringList{"history", konf()} + arguments); }
+    void check() { fx.check->ButtonCheckClick(); }
+    void sql(const std::string& script) { runSql(fx.database, script); }
+    std::string value(const std::string& sql) const { return queryRows(fx.database, sql).at(0).at(0); }
+
+    // An entry of a step that does not record itself yet, as it will: the
+    // query run by the program's statement runner with the step's row limit,
+    // its digest taken by the snapshot, written by the trail's writer.
+    void recordStep(const std::string& action, const std::string& query, int rowsKept, const std::string& file = {})
+    {
+        pellmor::data::Connection& connection = fx.dbAccess->ADOConnection1;
+        pellmor::data::HistoryEntry entry;
+        entry.action = action;
+        entry.dataTable = "eableablg1";
+        entry.query = query;
+        if (!query.empty()) {
+            const std::unique_ptr<pellmor::data::Snapshot> rows =
+                pellmor::data::runJetStatement(connection.engine(), query, rowsKept);
+            entry.rows = rows->totalRows();
+            entry.cutOff = rowsKept >= 0 && rows->totalRows() > rowsKept;
+            entry.resultDigest = rows->digest();
+        }
+        entry.filePath = file;
+        entry.fileSize = file.empty() ? -1 : 120;
+        recordHistory(connection, entry);
+    }
+
+    ProgramFixture fx;
+};
+
+constexpr const char* kEmptyTrail = "The audit trail is empty: no step has been recorded in this database.\n";
+constexpr const char* kDownloadQuery = "SELECT eableablg1.ANLAGE, eableablg1.ABLBELNR FROM eableablg1";
+
+// Three entries with the desktop's values (time, user, host, duration) set
+// to known ones: two check runs (types 01 and 02) and a download.
+void writeThreeEntries(Program& program)
+{
+    program.check();
+    Pellmor->CheckTypeCode = "02";
+    program.check();
+    program.recordStep("download", kDownloadQuery, pellmor::exporting::DownloadRows::kCutOff,
+                       "/home/anna/Downloads/eableablg1_all.txt");
+    program.sql("UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-14T23:59:59.999Z', LOCAL_OFFSET='+01:00', OS_USER='anna', "
+                "HOST='pc1', DURATION_MS=950 WHERE ID=1;"
+                "UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-15T00:00:00.000Z', LOCAL_OFFSET='+01:00', OS_USER='ben', "
+                "HOST='pc2', DURATION_MS=1234, TYPE_TEXT='Zwischen, \"ab\"\nlesung' WHERE ID=2;"
+                "UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-16T08:30:00.000Z', LOCAL_OFFSET='-03:30', OS_USER='anna', "
+                "HOST=NULL, DURATION_MS=61000 WHERE ID=3;");
+}
+
+QList<int> listedIds(const QByteArray& out)
+{
+    QList<int> ids;
+    const QList<QByteArray> lines = out.split('\n');
+    for (qsizetype i = 2; i + 2 < lines.size(); ++i)
+        ids << lines[i].left(lines[i].indexOf(' ')).toInt();
+    return ids;
+}
+
+} // namespace
+
+class TestKonfHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- a database without a trail ---------------------------------------
+
+    void aDatabaseWithoutATrail()
+    {
+        Program program;
+        const Run listed = program.history();
+        QCOMPARE(listed.exitCode, 0);
+        QCOMPARE(listed.out, QByteArray(kEmptyTrail));
+        QCOMPARE(listed.err, QByteArray());
+        // CSV goes into the working papers: the sentence stays out of it.
+        const Run csv = program.history({"--csv"});
+        QCOMPARE(csv.exitCode, 0);
+        QCOMPARE(csv.out, QByteArray());
+        QCOMPARE(csv.err, QByteArray(kEmptyTrail));
+        const Run verified = program.history({"--verify", "1"});
+        QCOMPARE(verified.exitCode, 2);
+        QCOMPARE(verified.err, QByteArray("pellmor-konf: the audit trail of this database has no entry 1.\n"));
+    }
+
+    // --- the listing ------------------------------------------------------
+
+    void listsEveryEntryAligned()
+    {
+        Program program;
+        writeThreeEntries(program);
+        const auto digest = [&](int id) {
+            return QByteArray::fromStdString(
+                program.value("SELECT RESULT_SHA256 FROM PELLMOR_HISTORY WHERE ID=" + std::to_string(id)).substr(0, 12));
+        };
+        const Run run = program.history();
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out,
+                 "ID | Time (UTC, desktop offset) | User@host | Action   | Table      | Type                      | Rows | Duration | Result       | File\n"
+                 "---+----------------------------+-----------+----------+------------+---------------------------+------+----------+--------------+----------------------------------------\n"
+                 "1  | 2024-03-14 23:59:59 +01:00 | anna@pc1  | check    | eableablg1 | 01 Turnusablesung         | 2    | 0.950 s  | " + digest(1) + " |\n"
+                 "2  | 2024-03-15 00:00:00 +01:00 | ben@pc2   | check    | eableablg1 | 02 Zwischen, \"ab\"\\nlesung | 1    | 1.234 s  | " + digest(2) + " |\n"
+                 "3  | 2024-03-16 08:30:00 -03:30 | anna      | download | eableablg1 |                           | 4    | 61.000 s | " + digest(3) + " | /home/anna/Downloads/eableablg1_all.txt\n"
+                 "3 entries\n");
+    }
+
+    void filtersTheListing_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("all") << QStringList{} << QList<int>{1, 2, 3};
+        QTest::newRow("since a date: its midnight UTC") << QStringList{"--since", "2024-03-15"} << QList<int>{2, 3};
+        QTest::newRow("since a time with an offset, met exactly")
+            << QStringList{"--since", "2024-03-15T01:00:00+01:00"} << QList<int>{2, 3};
+        QTest::newRow("since a time without an offset: UTC")
+            << QStringList{"--since", "2024-03-15T00:00:00.001"} << QList<int>{3};
+        QTest::newRow("since a later day") << QStringList{"--since", "2024-03-17"} << QList<int>{};
+        QTest::newRow("user") << QStringList{"--user", "anna"} << QList<int>{1, 3};
+        QTest::newRow("user: exactly, not a prefix") << QStringList{"--user", "ann"} << QList<int>{};
+        QTest::newRow("action") << QStringList{"--action", "download"} << QList<int>{3};
+        QTest::newRow("action: exactly, case too") << QStringList{"--action", "Download"} << QList<int>{};
+        QTest::newRow("user and action") << QStringList{"--action", "check", "--user", "anna"} << QList<int>{1};
+    }
+
+    void filtersTheListing()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QList<int>, ids);
+        Program program;
+        writeThreeEntries(program);
+        const Run run = program.history(options);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        if (ids.isEmpty())
+            QCOMPARE(run.out, QByteArray("No entry of the audit trail (3 in all) matches.\n"));
+        else
+            QCOMPARE(listedIds(run.out), ids);
+    }
+
+    void writesEveryColumnAsCsv()
+    {
+        Program program;
+        writeThreeEntries(program);
+        const Run run = program.history({"--csv", "--user", "ben"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QByteArray header = "ID,UTC_TIME,LOCAL_OFFSET,OS_USER,HOST,ACTION,DATA_TABLE,TYPE_CODE,TYPE_TEXT,QUERY_TEXT,"
+                            "ROW_COUNT,CUT_OFF,DURATION_MS,SCRATCH_WRITTEN,SCRATCH_FAILED,RESULT_SHA256,FILE_PATH,"
+                            "FILE_SIZE,FILE_SHA256";
+        QByteArray record = "2,2024-03-15T00:00:00.000Z,+01:00,ben,pc2,check,eableablg1,02,\"Zwischen, \"\"ab\"\"\nlesung\","
+                            "\"SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE, eableablg1.ABLESTYP "
+                            "HAVING (((eableablg1.ABLESTYP) = '02'))\",1,0,1234,1,0,"
+                            + QByteArray::fromStdString(program.value("SELECT RESULT_SHA256 FROM PELLMOR_HISTORY WHERE ID=2"))
+                            + ",,,";
+        if (pellmor::test::testsRunOnServer()) {
+            // The server's own columns: its clock and the role that wrote the entry.
+            header += ",SERVER_TIME,DB_ROLE";
+            const auto server = queryRows(program.fx.database, "SELECT SERVER_TIME, DB_ROLE FROM PELLMOR_HISTORY WHERE ID=2");
+            record += "," + QByteArray::fromStdString(server.at(0).at(0)) + "," + QByteArray::fromStdString(server.at(0).at(1));
+        }
+        QCOMPARE(run.out, header + "\r\n" + record + "\r\n");
+    }
+
+    // --- verifying an entry -----------------------------------------------
+
+    void verifiesACheckAgainstTodaysData_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("verdict");
+        QTest::newRow("data unchanged") << "" << 0 << QByteArray("reproduced");
+        QTest::newRow("a reading the check does not show altered")
+            << "UPDATE eableablg1 SET V_ZWSTAND=9999 WHERE ABLBELNR='100000000001';" << 0 << QByteArray("reproduced");
+        QTest::newRow("an installation number altered: same count, other rows")
+            << "UPDATE eableablg1 SET ANLAGE='4000000005' WHERE ABLBELNR='100000000003';" << 1
+            << QByteArray("changed: the rows differ (2 rows now and then)");
+        QTest::newRow("a reading type altered: one installation more")
+            << "UPDATE eableablg1 SET ABLESTYP='01' WHERE ABLBELNR='100000000004';" << 1
+            << QByteArray("changed: 3 rows now, 2 then");
+        QTest::newRow("a reading deleted: one installation fewer")
+            << "DELETE FROM eableablg1 WHERE ABLBELNR='100000000003';" << 1 << QByteArray("changed: 1 row now, 2 then");
+    }
+
+    void verifiesACheckAgainstTodaysData()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, verdict);
+        Program program;
+        program.check();
+        if (!change.isEmpty())
+            program.sql(change.toStdString());
+        const Run run = program.history({"--verify", "1"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(lastLine(run.out), verdict);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.startsWith("Entry 1: check on eableablg1, recorded "), run.out.constData());
+    }
+
+    void aDroppedDataTableFailsWithTheEnginesReason()
+    {
+        Program program;
+        program.check();
+        program.sql("DROP TABLE eableablg1;");
+        const Run run = program.history({"--verify", "1"});
+        QCOMPARE(run.exitCode, 1);
+        const QByteArray prefix = "pellmor-konf: entry 1 cannot be run again: its data table \"eableablg1\" no longer exists: ";
+        QVERIFY2(run.err.startsWith(prefix), run.err.constData());
+        // The engine's own words name the table: "no such table: eableablg1"
+        // on SQLite, "relation "eableablg1" does not exist" on the server.
+        QVERIFY2(run.err.mid(prefix.size()).contains("eableablg1"), run.err.constData());
+        QVERIFY(!run.out.contains("reproduced") && !run.out.contains("changed"));
+    }
+
+    // The trail is the program's, but its table can be written by others: a
+    // text that drops the data table must leave it in place.
+    void whateverTheRunChangesIsUndone()
+    {
+        Program program;
+        program.check();
+        program.sql("UPDATE PELLMOR_HISTORY SET QUERY_TEXT='DROP TABLE eableablg1' WHERE ID=1;");
+        const Run run = program.history({"--verify", "1"});
+        QCOMPARE(run.err, QByteArray("pellmor-konf: entry 1 cannot be run again: its query on the data table "
+                                     "\"eableablg1\" fails today: the text returns no row set\n"));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(program.value("SELECT count(*) FROM eableablg1"), std::string("4"));
+    }
+
+    // Entries the tool cannot verify, and words it refuses, before any run.
+    void refusesWhatItCannotVerify_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("firstErrorLine");
+        QTest::newRow("a check whose query failed: no digest")
+            << QStringList{"--verify", "1"}
+            << QByteArray("pellmor-konf: entry 1 cannot be verified: it records no digest of its result (its query failed then).");
+        QTest::newRow("a step without a query")
+            << QStringList{"--verify", "2"}
+            << QByteArray("pellmor-konf: entry 2 cannot be verified: it records no query (the step \"Grid2Excel\" ran none).");
+        QTest::newRow("an action this tool does not know")
+            << QStringList{"--verify", "3"}
+            << QByteArray("pellmor-konf: entry 3 cannot be verified: this pellmor-konf does not know which rows the step "
+                          "\"pivot chart\" keeps.");
+        QTest::newRow("an unknown ID") << QStringList{"--verify", "4"}
+                                       << QByteArray("pellmor-konf: the audit trail of this database has no entry 4.");
+        QTest::newRow("an ID that is no number")
+            << QStringList{"--verify", "1a"}
+            << QByteArray("pellmor-konf: --verify needs the ID of an entry, a whole number from 1, not \"1a\"");
+        QTest::newRow("verify with a filter")
+            << QStringList{"--verify", "1", "--csv"}
+            << QByteArray("pellmor-konf: --verify takes one entry; it does not go with --since, --user, --action or --csv");
+        QTest::newRow("a date that does not exist")
+            << QStringList{"--since", "2024-02-30"}
+            << QByteArray("pellmor-konf: --since needs a date (YYYY-MM-DD) or an ISO time, not \"2024-02-30\"");
+        QTest::newRow("an unknown option") << QStringList{"--users", "anna"}
+                                           << QByteArray("pellmor-konf: unknown option \"--users\" for history");
+    }
+
+    void refusesWhatItCannotVerify()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, firstErrorLine);
+        Program program("CREATE TABLE eablbroken (ANLAGE varchar(10));", "eablbroken");
+        program.check();
+        program.recordStep("Grid2Excel", "", -1);
+        program.recordStep("pivot chart", kDownloadQuery, -1);
+        QCOMPARE(program.value("SELECT count(*) FROM PELLMOR_HISTORY"), std::string("3"));
+        const Run run = program.history(options);
+        QCOMPARE(run.err.left(run.err.indexOf('\n')), firstErrorLine);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(!run.out.contains("reproduced") && !run.out.contains("changed"));
+    }
+
+    // The check keeps its whole result in its grid and cuts off only the copy
+    // into TMP1; the download keeps only the rows it writes. Each entry is
+    // verified over the rows its step kept: one row beyond either cut-off
+    // tells a wrong rule by a digest that differs.
+    void verifiesCutOffResultsOverTheRowsTheStepKept()
+    {
+        const int installations = TCheckAuditAction::kInstallationCutOff + 1;
+        const int readings = pellmor::exporting::DownloadRows::kCutOff + 1;
+        Program program("CREATE TABLE eablbig (ANLAGE varchar(10), ABLBELNR varchar(12), ABLESTYP varchar(2));"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                            + std::to_string(readings) + ") INSERT INTO eablbig SELECT CAST((i + 1) / 2 AS varchar(10)), "
+                            "CAST(i AS varchar(12)), '01' FROM n;",
+                        "eablbig");
+        program.check();
+        QCOMPARE(program.fx.check->CheckRowCount, installations);
+        program.recordStep("download", "SELECT eablbig.ANLAGE, eablbig.ABLBELNR FROM eablbig",
+                           pellmor::exporting::DownloadRows::kCutOff);
+        QCOMPARE(program.value("SELECT ROW_COUNT || '/' || CUT_OFF FROM PELLMOR_HISTORY WHERE ID=2"),
+                 std::to_string(readings) + "/1");
+
+        const Run listed = program.history();
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.contains("| " + QByteArray::number(installations) + "+ "), listed.out.constData());
+        QVERIFY2(listed.out.endsWith("2 entries; rows with \"+\": the result went beyond the step's cut-off\n"),
+                 listed.out.constData());
+        for (const char* id : {"1", "2"}) {
+            const Run run = runTool({"history", program.konf(), "--verify", id});
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(lastLine(run.out), QByteArray("reproduced"));
+            QCOMPARE(run.exitCode, 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestKonfHistory)
+#include "test_konf_history.moc"

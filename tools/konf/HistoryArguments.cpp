@@ -1,0 +1,99 @@
+#include "HistoryArguments.h"
+
+#include "Commands.h"
+
+#include "config/TextDecoding.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <charconv>
+
+namespace pellmor::konf {
+namespace {
+
+void takeValue(std::optional<std::string>& slot, const std::vector<std::string>& words, std::size_t& i)
+{
+    const std::string& option = words[i];
+    if (slot)
+        throw ArgumentError(option + " given twice");
+    if (i + 1 >= words.size())
+        throw ArgumentError(option + " needs a value");
+    // A user name or action typed on a terminal that does not speak UTF-8
+    // arrives in its code page; it is decoded like konf.ini.
+    slot = config::decodeConfigText(words[++i]);
+}
+
+long long entryId(const std::string& text)
+{
+    long long id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || id < 1)
+        throw ArgumentError("--verify needs the ID of an entry, a whole number from 1, not \"" + text + "\"");
+    return id;
+}
+
+} // namespace
+
+std::optional<std::string> utcTimeSince(const std::string& text)
+{
+    const QString value = QString::fromStdString(text);
+    static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
+    if (dateOnly.match(value).hasMatch()) {
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        return date.toString(Qt::ISODate).toStdString() + "T00:00:00.000Z";
+    }
+    QDateTime time = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    // The trail's times are UTC; a time written without an offset is read
+    // the same way, so that --since 2024-03-15T10:00 means what the listing shows.
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeSpec(Qt::UTC);
+    return time.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
+{
+    HistoryArguments parsed;
+    std::optional<std::string> since;
+    std::optional<std::string> verify;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--since") {
+            takeValue(since, words, i);
+        } else if (word == "--user") {
+            takeValue(parsed.user, words, i);
+        } else if (word == "--action") {
+            takeValue(parsed.action, words, i);
+        } else if (word == "--verify") {
+            takeValue(verify, words, i);
+        } else if (word == "--csv") {
+            if (parsed.csv)
+                throw ArgumentError("--csv given twice");
+            parsed.csv = true;
+        } else if (word.starts_with("--")) {
+            throw ArgumentError("unknown option \"" + word + "\" for history");
+        } else if (parsed.konfFile) {
+            throw ArgumentError("history takes one konf.ini FILE, not \"" + word + "\" besides");
+        } else {
+            parsed.konfFile = word;
+        }
+    }
+    if (since) {
+        parsed.since = utcTimeSince(*since);
+        if (!parsed.since)
+            throw ArgumentError("--since needs a date (YYYY-MM-DD) or an ISO time, not \"" + *since + "\"");
+    }
+    if (verify) {
+        if (since || parsed.user || parsed.action || parsed.csv)
+            throw ArgumentError("--verify takes one entry; it does not go with --since, --user, --action or --csv");
+        parsed.verifyId = entryId(*verify);
+    }
+    return parsed;
+}
+
+} // namespace pellmor::konf

@@ -1,0 +1,33 @@
+// The words after "history": the konf.ini to read (as for show), and either
+// the filters of the listing or the one entry to verify.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellmor::konf {
+
+struct HistoryArguments {
+    std::optional<std::filesystem::path> konfFile;
+    // The earliest UTC_TIME listed, in the form the trail stores:
+    // 2024-03-15T00:00:00.000Z.
+    std::optional<std::string> since;
+    std::optional<std::string> user;   // OS_USER, exactly
+    std::optional<std::string> action; // ACTION, exactly
+    bool csv = false;
+    std::optional<long long> verifyId;
+};
+
+// KONF, --since DATE, --user U, --action A and --csv in any order, each at
+// most once; or KONF and --verify ID. Throws ArgumentError for anything else.
+HistoryArguments parseHistoryArguments(const std::vector<std::string>& words);
+
+// --since's value as the trail's UTC_TIME is written: a date (YYYY-MM-DD) is
+// its midnight in UTC; a full ISO time is taken in its own offset, or as UTC
+// when it names none ("2024-03-15T10:00+02:00" gives
+// "2024-03-15T08:00:00.000Z"). nullopt when the text is neither.
+std::optional<std::string> utcTimeSince(const std::string& text);
+
+} // namespace pellmor::konf

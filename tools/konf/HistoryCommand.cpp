@@ -1,0 +1,104 @@
+// history [FILE] [--since DATE] [--user U] [--action A] [--csv], and
+// history [FILE] --verify ID: the audit trail of the database that a
+// konf.ini names (FILE as for show, by default the one beside this tool),
+// listed for the working papers, or one entry's query run again to show
+// whether today's data still gives the rows recorded.
+#include "Commands.h"
+#include "DatabaseOpen.h"
+#include "HistoryArguments.h"
+#include "Output.h"
+#include "TrailListing.h"
+#include "TrailReading.h"
+#include "TrailVerify.h"
+
+#include "config/ProfileFile.h"
+#include "config/Settings.h"
+#include "data/Connection.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace pellmor::konf {
+namespace {
+
+constexpr const char* kEmptyTrail = "The audit trail is empty: no step has been recorded in this database.";
+
+void writeError(const std::string& text)
+{
+    std::fflush(stdout);
+    writeLine(stderr, "pellmor-konf: " + text);
+}
+
+Trail selected(const Trail& trail, const HistoryArguments& arguments)
+{
+    Trail kept = trail;
+    if (arguments.since)
+        kept = kept.whereFrom("UTC_TIME", *arguments.since);
+    if (arguments.user)
+        kept = kept.where("OS_USER", *arguments.user);
+    if (arguments.action)
+        kept = kept.where("ACTION", *arguments.action);
+    return kept;
+}
+
+int list(data::Engine& engine, const HistoryArguments& arguments)
+{
+    // A database file gets the table with its first step; a server has it
+    // from the first connect on. Either way no entry means the same.
+    const Trail trail = trailExists(engine) ? readTrail(engine) : Trail();
+    if (trail.size() == 0) {
+        // CSV output usually goes into a file for the working papers; the
+        // sentence would only spoil it, so there it goes to the terminal.
+        writeLine(arguments.csv ? stderr : stdout, kEmptyTrail);
+        return 0;
+    }
+    const Trail shown = selected(trail, arguments);
+    if (arguments.csv)
+        printTrailCsv(stdout, shown);
+    else if (shown.size() == 0)
+        writeLine(stdout, "No entry of the audit trail (" + std::to_string(trail.size()) + " in all) matches.");
+    else
+        printTrailTable(stdout, shown);
+    // Output sent to a full disk must not pass for a complete listing.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        writeError("the listing could not be written completely");
+        return 1;
+    }
+    return 0;
+}
+
+int verify(data::Engine& engine, long long id)
+{
+    const Trail entry = trailExists(engine) ? readTrailEntry(engine, id) : Trail();
+    if (entry.size() == 0) {
+        writeError("the audit trail of this database has no entry " + std::to_string(id) + ".");
+        return 2;
+    }
+    return verifyTrailEntry(engine, entry, id);
+}
+
+} // namespace
+
+int runHistory(const std::vector<std::string>& words, const std::filesystem::path& defaultFile)
+{
+    const HistoryArguments arguments = parseHistoryArguments(words);
+    const std::filesystem::path file = arguments.konfFile.value_or(defaultFile);
+    const config::SettingsRead read = config::readSettings(config::ProfileFile::load(file));
+    if (const std::optional<std::string> failure = config::configurationFailure(read)) {
+        writeError(file.string() + ": " + terminalText(*failure));
+        return 1;
+    }
+    data::Connection connection;
+    if (const std::optional<OpenFailure> failure = openDatabase(connection, read.settings)) {
+        if (failure->settingsRefused)
+            writeError("the connection refused the settings of " + file.string() + ": " + failure->reason);
+        else
+            writeError(failure->message + "\nReason: " + failure->reason);
+        return 1;
+    }
+    if (arguments.verifyId)
+        return verify(connection.engine(), *arguments.verifyId);
+    return list(connection.engine(), arguments);
+}
+
+} // namespace pellmor::konf

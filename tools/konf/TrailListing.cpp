@@ -1,0 +1,122 @@
+#include "TrailListing.h"
+
+#include "Output.h"
+#include "ResultTable.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace pellmor::konf {
+namespace {
+
+constexpr std::size_t kDigestShown = 12;
+
+std::string valueOr(const Trail& trail, std::size_t row, const char* column, std::string fallback = {})
+{
+    return trail.value(row, column).value_or(std::move(fallback));
+}
+
+// 2024-03-15T14:05:09.123Z taken at +01:00 shows as "2024-03-15 14:05:09 +01:00":
+// the time stays UTC, the offset says how the auditor's desktop clock stood.
+std::string timeCell(const Trail& trail, std::size_t row)
+{
+    std::string time = valueOr(trail, row, "UTC_TIME");
+    if (time.size() >= 19 && time[10] == 'T') {
+        time = time.substr(0, 19);
+        time[10] = ' ';
+    }
+    const std::string offset = valueOr(trail, row, "LOCAL_OFFSET");
+    return offset.empty() ? time : time + " " + offset;
+}
+
+std::string userCell(const Trail& trail, std::size_t row)
+{
+    const std::string user = valueOr(trail, row, "OS_USER");
+    const std::string host = valueOr(trail, row, "HOST");
+    return host.empty() ? user : user + "@" + host;
+}
+
+std::string typeCell(const Trail& trail, std::size_t row)
+{
+    const std::string code = valueOr(trail, row, "TYPE_CODE");
+    const std::string text = valueOr(trail, row, "TYPE_TEXT");
+    return code.empty() || text.empty() ? code + text : code + " " + text;
+}
+
+std::string rowsCell(const Trail& trail, std::size_t row)
+{
+    const std::string cutOff = valueOr(trail, row, "CUT_OFF", "0");
+    return valueOr(trail, row, "ROW_COUNT") + (cutOff != "0" ? "+" : "");
+}
+
+// Milliseconds as seconds with three decimals: 1234 shows as "1.234 s".
+std::string durationCell(const Trail& trail, std::size_t row)
+{
+    const std::string text = valueOr(trail, row, "DURATION_MS");
+    long long ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || ms < 0)
+        return text;
+    char out[32];
+    std::snprintf(out, sizeof out, "%lld.%03lld s", ms / 1000, ms % 1000);
+    return out;
+}
+
+} // namespace
+
+void printTrailTable(std::FILE* stream, const Trail& trail)
+{
+    std::vector<std::vector<std::string>> lines{
+        {"ID", "Time (UTC, desktop offset)", "User@host", "Action", "Table", "Type", "Rows", "Duration", "Result",
+         "File"}};
+    for (std::size_t row = 0; row < trail.size(); ++row)
+        lines.push_back({valueOr(trail, row, "ID"), timeCell(trail, row), userCell(trail, row),
+                         valueOr(trail, row, "ACTION"), valueOr(trail, row, "DATA_TABLE"), typeCell(trail, row),
+                         rowsCell(trail, row), durationCell(trail, row),
+                         valueOr(trail, row, "RESULT_SHA256").substr(0, kDigestShown),
+                         valueOr(trail, row, "FILE_PATH")});
+    bool anyCutOff = false;
+    for (std::size_t row = 0; row < trail.size(); ++row)
+        anyCutOff = anyCutOff || valueOr(trail, row, "CUT_OFF", "0") != "0";
+    printAlignedTable(stream, lines);
+    writeLine(stream, std::to_string(trail.size()) + (trail.size() == 1 ? " entry" : " entries")
+                          + (anyCutOff ? "; rows with \"+\": the result went beyond the step's cut-off" : ""));
+}
+
+std::string csvField(std::string_view value)
+{
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+void printTrailCsv(std::FILE* stream, const Trail& trail)
+{
+    const auto writeRecord = [stream](const std::vector<std::string>& fields) {
+        std::string line;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            line += (i > 0 ? "," : "") + fields[i];
+        line += "\r\n";
+        std::fwrite(line.data(), 1, line.size(), stream);
+    };
+    std::vector<std::string> fields;
+    for (const std::string& column : trail.columns())
+        fields.push_back(csvField(column));
+    writeRecord(fields);
+    for (std::size_t row = 0; row < trail.size(); ++row) {
+        fields.clear();
+        for (std::size_t column = 0; column < trail.columns().size(); ++column)
+            fields.push_back(csvField(trail.value(row, column).value_or(std::string())));
+        writeRecord(fields);
+    }
+}
+
+} // namespace pellmor::konf

@@ -1,0 +1,100 @@
+#include "TrailReading.h"
+
+#include "data/DbError.h"
+#include "data/Snapshot.h"
+
+#include <QString>
+
+#include <string_view>
+
+namespace pellmor::konf {
+namespace {
+
+bool onServer(const data::Engine& engine) { return std::string_view(engine.name()) == "PostgreSQL"; }
+
+// Where the program keeps the trail (data/HistoryTrail.cpp): on the server in
+// the schema pellmor that every auditor shares, the name folded to lower case
+// as the server folds a name without quotes.
+std::string trailTable(const data::Engine& engine)
+{
+    return onServer(engine) ? "pellmor.pellmor_history" : "PELLMOR_HISTORY";
+}
+
+std::unique_ptr<data::Snapshot> runRequired(data::Engine& engine, const std::string& sql)
+{
+    std::unique_ptr<data::Snapshot> rows = engine.run(sql);
+    if (!rows)
+        throw data::DbError(data::ErrorKind::Other, 0, "the engine gave no rows for a query of the audit trail", sql);
+    return rows;
+}
+
+} // namespace
+
+Trail::Trail(const data::Snapshot& rows)
+{
+    for (const data::Snapshot::Column& column : rows.columns())
+        columns_.push_back(QString::fromStdString(column.name).toUpper().toStdString());
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        std::vector<std::optional<std::string>>& values = rows_.emplace_back();
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            if (rows.type(row, column) == data::ValueType::Null)
+                values.emplace_back();
+            else
+                values.emplace_back(std::string(rows.raw(row, column)));
+        }
+    }
+}
+
+std::optional<std::string> Trail::value(std::size_t row, const std::string& column) const
+{
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c] == column)
+            return rows_[row][c];
+    return std::nullopt;
+}
+
+Trail Trail::where(const std::string& column, const std::string& text) const
+{
+    Trail kept;
+    kept.columns_ = columns_;
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (value(row, column) == text)
+            kept.rows_.push_back(rows_[row]);
+    return kept;
+}
+
+Trail Trail::whereFrom(const std::string& column, const std::string& text) const
+{
+    Trail kept;
+    kept.columns_ = columns_;
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (const std::optional<std::string> held = value(row, column); held && *held >= text)
+            kept.rows_.push_back(rows_[row]);
+    return kept;
+}
+
+bool trailExists(data::Engine& engine)
+{
+    // to_regclass gives NULL for a missing table where a query of it would
+    // fail; the server's search path plays no part, the schema is named.
+    const std::string sql = onServer(engine)
+                                ? "SELECT to_regclass('pellmor.pellmor_history') IS NOT NULL"
+                                : "SELECT count(*) > 0 FROM sqlite_master WHERE type = 'table' AND "
+                                  "lower(name) = 'pellmor_history'";
+    const std::unique_ptr<data::Snapshot> rows = runRequired(engine, sql);
+    const std::string_view answer = rows->rowCount() == 1 ? rows->raw(0, 0) : std::string_view();
+    // SQLite's true is 1; the server's engine gives Jet's -1.
+    return answer == "1" || answer == "-1";
+}
+
+Trail readTrail(data::Engine& engine)
+{
+    return Trail(*runRequired(engine, "SELECT * FROM " + trailTable(engine) + " ORDER BY ID"));
+}
+
+Trail readTrailEntry(data::Engine& engine, long long id)
+{
+    return Trail(*runRequired(engine, "SELECT * FROM " + trailTable(engine) + " WHERE ID = " + std::to_string(id)));
+}
+
+} // namespace pellmor::konf

@@ -1,0 +1,150 @@
+#include "TrailVerify.h"
+
+#include "Output.h"
+
+#include "data/CutOffs.h"
+#include "data/DbError.h"
+#include "data/StatementRun.h"
+
+#include <QString>
+
+#include <charconv>
+#include <memory>
+
+namespace pellmor::konf {
+namespace {
+
+struct ActionRows {
+    std::string_view action;
+    int rowsKept;
+};
+
+// Which rows each step's digest covers: those its dataset kept. Only the
+// download's dataset is opened with a row limit (2,000,000: rows beyond it
+// are counted, not fetched). The check and the cross tabs keep their whole
+// result in their dataset and grid; their cut-off of 1,000,000 applies only
+// to the copy into the working store and the scratch table, after the digest
+// was taken. The details have no cut-off, and a workbook is written from a
+// grid's dataset, which keeps every row. So the limit follows from ACTION
+// alone; CUT_OFF only says whether the result went beyond it, and ROW_COUNT
+// is compared as it stands.
+constexpr ActionRows kRowsKept[] = {
+    {"check", -1},
+    {"details", -1},
+    {"cross tab", -1},
+    {"second cross tab", -1},
+    {"Grid2Excel", -1},
+    {"download", data::kDownloadCutOff.rows},
+};
+
+std::optional<long long> wholeNumber(const std::optional<std::string>& text)
+{
+    long long value = 0;
+    if (!text || text->empty())
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size())
+        return std::nullopt;
+    return value;
+}
+
+int cannotVerify(long long id, const std::string& why)
+{
+    std::fflush(stdout);
+    writeLine(stderr, "pellmor-konf: entry " + std::to_string(id) + " cannot be verified: " + why + ".");
+    return 2;
+}
+
+bool tableListed(data::Engine& engine, const std::string& table)
+{
+    const QString wanted = QString::fromStdString(table);
+    for (const std::string& name : engine.tableNames())
+        if (QString::fromStdString(name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The query failed today. When its data table is gone, that is the likely
+// cause and the message says so; the engine's own reason follows either way.
+int reportFailedRun(data::Engine& engine, long long id, const std::string& table, const std::string& reason)
+{
+    std::string why;
+    if (table.empty())
+        why = "its query fails today";
+    else if (!tableListed(engine, table))
+        why = "its data table \"" + table + "\" no longer exists";
+    else
+        why = "its query on the data table \"" + table + "\" fails today";
+    std::fflush(stdout);
+    writeLine(stderr, "pellmor-konf: entry " + std::to_string(id) + " cannot be run again: " + why + ": " + reason);
+    return 1;
+}
+
+std::string rowsText(long long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+
+} // namespace
+
+std::optional<int> rowsKeptBy(std::string_view action)
+{
+    for (const ActionRows& known : kRowsKept)
+        if (known.action == action)
+            return known.rowsKept;
+    return std::nullopt;
+}
+
+int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
+{
+    const std::string action = entry.value(0, "ACTION").value_or(std::string());
+    const std::string table = entry.value(0, "DATA_TABLE").value_or(std::string());
+    const std::optional<std::string> query = entry.value(0, "QUERY_TEXT");
+    const std::optional<std::string> digestThen = entry.value(0, "RESULT_SHA256");
+    const std::optional<long long> rowsThen = wholeNumber(entry.value(0, "ROW_COUNT"));
+    const std::optional<int> rowsKept = rowsKeptBy(action);
+    if (!query)
+        return cannotVerify(id, "it records no query (the step \"" + action + "\" ran none)");
+    if (!digestThen)
+        return cannotVerify(id, "it records no digest of its result (its query failed then)");
+    if (!rowsThen)
+        return cannotVerify(id, "it records no row count");
+    if (!rowsKept)
+        return cannotVerify(id, "this pellmor-konf does not know which rows the step \"" + action + "\" keeps");
+
+    writeLine(stdout, "Entry " + std::to_string(id) + ": " + action + (table.empty() ? "" : " on " + table)
+                          + ", recorded " + entry.value(0, "UTC_TIME").value_or("at an unknown time") + ", "
+                          + rowsText(*rowsThen) + ", digest " + *digestThen);
+    std::unique_ptr<data::Snapshot> now;
+    std::string failure;
+    // A query of the trail is the program's own, but the unit is rolled back
+    // all the same: verifying must never change the data it verifies.
+    engine.beginBatch();
+    try {
+        now = data::runJetStatement(engine, *query, *rowsKept);
+        if (!now)
+            failure = "the text returns no row set";
+    } catch (const data::DbError& error) {
+        failure = error.what();
+    }
+    try {
+        engine.rollbackBatch();
+    } catch (const data::DbError& error) {
+        std::fflush(stdout);
+        writeLine(stderr, std::string("pellmor-konf: the run of the query could not be undone: ") + error.what());
+        return 1;
+    }
+    if (!failure.empty())
+        return reportFailedRun(engine, id, table, failure);
+
+    const long long rowsNow = now->totalRows();
+    if (rowsNow != *rowsThen) {
+        writeLine(stdout, "changed: " + rowsText(rowsNow) + " now, " + std::to_string(*rowsThen) + " then");
+        return 1;
+    }
+    if (now->digest() != *digestThen) {
+        writeLine(stdout, "changed: the rows differ (" + rowsText(rowsNow) + " now and then)");
+        return 1;
+    }
+    writeLine(stdout, "reproduced");
+    return 0;
+}
+
+} // namespace pellmor::konf
