@@ -10,6 +10,8 @@ the same; TMP1 and TMP2 are read from the server, and the downloaded file holds
 the same lines (in the order of the server's plan, which the join leaves open)."""
 
 import collections
+import csv
+import io
 import os
 import sqlite3
 import subprocess
@@ -19,7 +21,7 @@ import unittest
 import e2e_support as e2e
 import pyatspi
 
-PELLMOR, DEMO_DB = sys.argv[1], sys.argv[2]
+PELLMOR, DEMO_DB, KONF_TOOL = sys.argv[1], sys.argv[2], sys.argv[3]
 SERVER = e2e.Server(os.environ["PELLMOR_PG_STATE"]) if os.environ.get("PELLMOR_PG_STATE") else None
 CHECK_QUERY = ("SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE, eableablg1.ABLESTYP "
                "HAVING (((eableablg1.ABLESTYP) = '01'))")
@@ -169,6 +171,18 @@ class WorkdayEndToEnd(unittest.TestCase):
             self.assertEqual(sorted(written[len(header):].split(b"\r\n")), sorted(expected.split(b"\r\n")))
         else:
             self.assertEqual(written, header + expected)
+
+        # The working papers: the trail lists the day's steps in order, and
+        # the check still gives the rows it gave.
+        listed = subprocess.run([KONF_TOOL, "history", os.path.join(program.dir, "konf.ini"), "--csv"],
+                                check=True, capture_output=True).stdout.decode("utf-8")
+        trail = list(csv.DictReader(io.StringIO(listed, newline="")))
+        self.assertEqual([entry["ACTION"] for entry in trail],
+                         ["check", "details", "cross tab", "second cross tab", "download"])
+        verified = subprocess.run([KONF_TOOL, "history", os.path.join(program.dir, "konf.ini"), "--verify",
+                                   trail[0]["ID"]], capture_output=True, text=True)
+        self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+        self.assertEqual(verified.stdout.splitlines()[-1], "reproduced")
 
 
 if __name__ == "__main__":
