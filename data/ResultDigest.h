@@ -32,6 +32,7 @@ public:
     void addBytes(std::string_view bytes);
 
 private:
+    void put(const char* bytes, std::size_t size);
     void flush() const;
 
     struct Hash;
@@ -39,6 +40,7 @@ private:
     // Hashing a few bytes at a time would cost more than the rows; the
     // values gather here first.
     mutable std::string pending_;
+    mutable std::size_t used_ = 0;
 };
 
 // The SHA-256 of bytes, as 64 lower-case hexadecimal digits.
