@@ -9,9 +9,14 @@
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/IgnoredErrors.h"
+#include "data/ResultDigest.h"
 #include "export/GridExport.h"
 
 #include <QLocale>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 using pellmor::ui::desktop;
 using pellmor::ui::setEnabledNow;
@@ -45,11 +50,23 @@ void TCheckAuditAction::DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColu
         fields.push_back(name.toStdString());
     const auto started = std::chrono::steady_clock::now();
     pellmor::data::Dataset& dataset = *Grid->dataSource()->dataset();
-    pellmor::exporting::exportDataset(dataset, fields, FirstColumn, FirstRow, spreadsheet_,
-                                      QLocale::system().name().toStdString(), provenanceOf(*Grid, dataset, *Label12));
+    const std::string file =
+        pellmor::exporting::exportDataset(dataset, fields, FirstColumn, FirstRow, spreadsheet_,
+                                          QLocale::system().name().toStdString(), provenanceOf(*Grid, dataset, *Label12));
     const long long rows = dataset.snapshot() ? dataset.snapshot()->rowCount() : 0;
-    pellmor::ui::recordStep(
-        pellmor::ui::stepEntry("Grid2Excel", Label12->text(), dataset.commandText(), dataset, rows, false, started));
+    pellmor::data::HistoryEntry step =
+        pellmor::ui::stepEntry("Grid2Excel", Label12->text(), dataset.commandText(), dataset, rows, false, started);
+    // The workbook is small beside the rows it came from: read once more for its digest.
+    pellmor::data::ignoringErrors("take the workbook's digest", [&] {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            throw std::runtime_error("cannot read " + file);
+        step.filePath = file;
+        step.fileSize = static_cast<long long>(bytes.size());
+        step.fileDigest = pellmor::data::sha256Hex(bytes);
+    });
+    pellmor::ui::recordStep(step);
 }
 
 void TCheckAuditAction::exportForButton(pellmor::data::DBGrid* grid, QLabel* waitLabel, bool repaintBeforeReport)

@@ -62,9 +62,9 @@ void writeRows(data::Dataset& dataset, const std::vector<std::string>& fieldName
 
 } // namespace
 
-void exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
-                   int firstRow, SpreadsheetConnector& connector, const std::string& locale,
-                   WorkbookProvenance provenance)
+std::string exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
+                          int firstRow, SpreadsheetConnector& connector, const std::string& locale,
+                          WorkbookProvenance provenance)
 {
     std::unique_ptr<SpreadsheetApplication> application = connector.attachOrStart();
     std::exception_ptr failure;
@@ -81,6 +81,7 @@ void exportDataset(data::Dataset& dataset, const std::vector<std::string>& field
     }
     if (failure)
         std::rethrow_exception(failure);
+    return application->workbookFile();
 }
 
 } // namespace pellmor::exporting

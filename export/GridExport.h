@@ -20,8 +20,9 @@ namespace pellmor::exporting {
 
 class SpreadsheetConnector;
 
-void exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
-                   int firstRow, SpreadsheetConnector& connector, const std::string& locale,
-                   WorkbookProvenance provenance);
+// Gives the workbook's file.
+std::string exportDataset(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
+                          int firstRow, SpreadsheetConnector& connector, const std::string& locale,
+                          WorkbookProvenance provenance);
 
 } // namespace pellmor::exporting

@@ -41,6 +41,8 @@ public:
     virtual Workbook& addWorkbook(const std::string& locale) = 0;
     // Lets go of the application without quitting it; the user keeps the workbook.
     virtual void release() = 0;
+    // The file of the last workbook, complete once released; empty when none.
+    virtual std::string workbookFile() const = 0;
 };
 
 // Attaches to the spreadsheet application or starts it.

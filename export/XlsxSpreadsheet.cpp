@@ -207,6 +207,8 @@ public:
                                    + " cannot be started.");
     }
 
+    std::string workbookFile() const override { return path_.toStdString(); }
+
 private:
     Launcher launcher_;
     bool visible_ = false;
