@@ -47,14 +47,6 @@ constexpr Column kColumns[] = {
     {"FILE_SHA256", "TEXT", "text"},
 };
 
-// The table on the server is shared by all auditors and lives beside Jet's
-// functions, not in an auditor's own schema; the server keeps its own clock
-// and the role beside the desktop's.
-std::string tableName(const std::string& engineName)
-{
-    return engineName == "PostgreSQL" ? "pellmor.PELLMOR_HISTORY" : "PELLMOR_HISTORY";
-}
-
 std::string osUser()
 {
     if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
@@ -87,7 +79,7 @@ std::string text(const std::string& value) { return value.empty() ? "NULL" : sql
 std::string historyTableSql(const std::string& engineName)
 {
     const bool server = engineName == "PostgreSQL";
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + tableName(engineName) + " (ID "
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + historyTableName(engineName) + " (ID "
                       + (server ? "bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY");
     for (const Column& column : kColumns)
         sql += std::string(", ") + column.name + " " + (server ? column.postgresType : column.sqliteType);
@@ -105,6 +97,11 @@ HistoryEntry historyEntryFor(std::string action, const Dataset& result, std::chr
     entry.duration =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     return entry;
+}
+
+std::string historyTableName(const std::string& engineName)
+{
+    return engineName == "PostgreSQL" ? "pellmor.PELLMOR_HISTORY" : "PELLMOR_HISTORY";
 }
 
 std::vector<std::string> historyColumnNames()
@@ -151,7 +148,7 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
         std::string list;
         for (const std::string& value : values)
             list += (list.empty() ? "" : ", ") + value;
-        engine.run("INSERT INTO " + tableName(name) + " (" + columns + ") VALUES (" + list + ")");
+        engine.run("INSERT INTO " + historyTableName(name) + " (" + columns + ") VALUES (" + list + ")");
     } catch (const std::exception& error) {
         // The auditor's step has been done; only its entry is missing.
         logIgnoredError("record the step in the audit trail", error);

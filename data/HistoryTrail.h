@@ -34,6 +34,9 @@ struct HistoryEntry {
 // The columns of PELLMOR_HISTORY in order, and its statement for the engine
 // named ("SQLite" or "PostgreSQL").
 std::string historyTableSql(const std::string& engineName);
+// Where the engine named keeps the trail: on the server in the schema
+// pellmor that every auditor shares.
+std::string historyTableName(const std::string& engineName);
 // The columns an entry fills, in order (the server fills its own time and role).
 std::vector<std::string> historyColumnNames();
 

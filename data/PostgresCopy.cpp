@@ -18,20 +18,25 @@ constexpr std::size_t kPieceBytes = 1 << 20;
 
 } // namespace
 
+void appendCopyText(std::string& data, std::string_view value)
+{
+    for (const char ch : value) {
+        switch (ch) {
+        case '\\': data += "\\\\"; break;
+        case '\t': data += "\\t"; break;
+        case '\n': data += "\\n"; break;
+        case '\r': data += "\\r"; break;
+        default: data += ch; break;
+        }
+    }
+}
+
 void appendCopyRow(std::string& data, const std::string_view* values, std::size_t count)
 {
     for (std::size_t c = 0; c < count; ++c) {
         if (c)
             data += '\t';
-        for (const char ch : values[c]) {
-            switch (ch) {
-            case '\\': data += "\\\\"; break;
-            case '\t': data += "\\t"; break;
-            case '\n': data += "\\n"; break;
-            case '\r': data += "\\r"; break;
-            default: data += ch; break;
-            }
-        }
+        appendCopyText(data, values[c]);
     }
     data += '\n';
 }

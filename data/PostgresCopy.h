@@ -9,6 +9,9 @@ struct pg_conn;
 
 namespace pellmor::data {
 
+// Appends a value in COPY's text format: backslash, tab and line breaks escaped.
+void appendCopyText(std::string& data, std::string_view value);
+
 // Appends one row in COPY's text format: values separated by tabs, the row
 // ended by a line break, with backslash, tab, line breaks escaped. Every
 // value is text; an empty one stays empty text, never NULL.

@@ -1093,13 +1093,6 @@ constexpr std::string_view kVersionQuery =
     "SELECT coalesce(substring(pg_catalog.obj_description(oid, 'pg_namespace') FROM "
     "'^pellmor Jet functions version ([0-9]{1,9})$'), '0') FROM pg_catalog.pg_namespace WHERE nspname = 'pellmor'";
 
-std::optional<int> recordedVersion(const PostgresExecute& execute)
-{
-    const auto text = execute(std::string(kVersionQuery));
-    if (!text)
-        return std::nullopt;
-    return std::stoi(*text);
-}
 
 // The checks answer in words: how an engine's execute writes a boolean is its own affair.
 bool isYes(const std::optional<std::string>& value) { return value == std::optional<std::string>("yes"); }
@@ -1138,6 +1131,14 @@ void checkRights(const PostgresExecute& execute, const std::optional<int>& insta
 
 } // namespace
 
+std::optional<int> installedPostgresJetFunctionsVersion(const PostgresExecute& execute)
+{
+    const auto text = execute(std::string(kVersionQuery));
+    if (!text)
+        return std::nullopt;
+    return std::stoi(*text);
+}
+
 const std::vector<std::string>& postgresJetFunctionStatements()
 {
     static const std::vector<std::string> statements = buildStatements();
@@ -1147,7 +1148,7 @@ const std::vector<std::string>& postgresJetFunctionStatements()
 void installPostgresJetFunctions(const PostgresExecute& execute)
 {
     // The usual case: current, checked with one read that needs no right.
-    const auto seen = recordedVersion(execute);
+    const auto seen = installedPostgresJetFunctionsVersion(execute);
     if (seen && *seen >= kPostgresJetFunctionsVersion)
         return;
 
@@ -1156,7 +1157,7 @@ void installPostgresJetFunctions(const PostgresExecute& execute)
     execute("BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
         execute("SELECT pg_catalog.pg_advisory_xact_lock(" + std::string(kLockKey) + ")");
-        const auto installed = recordedVersion(execute);
+        const auto installed = installedPostgresJetFunctionsVersion(execute);
         if (installed && *installed >= kPostgresJetFunctionsVersion) {
             execute("COMMIT");
             return;

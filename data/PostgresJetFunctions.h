@@ -36,6 +36,10 @@ using PostgresExecute = std::function<std::optional<std::string>(const std::stri
 // not take back what a newer one installed.
 void installPostgresJetFunctions(const PostgresExecute& execute);
 
+// The version recorded in the schema pellmor: nothing when there is no such
+// schema, 0 when it holds none. Reading it needs no right.
+std::optional<int> installedPostgresJetFunctionsVersion(const PostgresExecute& execute);
+
 // The statements that create every object, in order (without the transaction
 // and the version comment).
 const std::vector<std::string>& postgresJetFunctionStatements();

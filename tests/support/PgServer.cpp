@@ -1,5 +1,7 @@
 #include "support/PgServer.h"
 
+#include "data/SqlText.h"
+
 #include <libpq-fe.h>
 
 #include <atomic>
@@ -13,16 +15,9 @@
 namespace pellmor::test {
 namespace {
 
-std::string quotedValue(const std::string& value)
-{
-    std::string out = "\"";
-    for (char c : value) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
+// A connection-string value in double quotes, inner ones doubled, as SQL
+// quotes a name.
+std::string quotedValue(const std::string& value) { return pellmor::data::sqlQuotedIdentifier(value); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tools/import/PostgresCopyStream.h"
 
 #include "data/DbError.h"
+#include "data/PostgresCopy.h"
 #include "data/PostgresErrors.h"
 #include "data/PostgresResult.h"
 
@@ -14,19 +15,6 @@ namespace {
 // Large enough that the round trips cost nothing, small enough that a table
 // of millions of rows never sits in memory.
 constexpr std::size_t kPieceBytes = 1 << 20;
-
-void appendEscaped(std::string& data, const std::string& value)
-{
-    for (const char ch : value) {
-        switch (ch) {
-        case '\\': data += "\\\\"; break;
-        case '\t': data += "\\t"; break;
-        case '\n': data += "\\n"; break;
-        case '\r': data += "\\r"; break;
-        default: data += ch; break;
-        }
-    }
-}
 
 // bytea's hex input form; its leading backslash is doubled for COPY.
 void appendHex(std::string& data, const std::string& bytes)
@@ -65,7 +53,7 @@ void appendCopyRow(std::string& data, const std::vector<ImportColumn>& columns, 
         else if (columns[c].type == ColumnType::Binary)
             appendHex(data, *value);
         else
-            appendEscaped(data, *value);
+            data::appendCopyText(data, *value);
     }
     data += '\n';
 }

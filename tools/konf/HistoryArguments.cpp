@@ -1,8 +1,7 @@
 #include "HistoryArguments.h"
 
 #include "Commands.h"
-
-#include "config/TextDecoding.h"
+#include "OptionValue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,18 +11,6 @@
 
 namespace pellmor::konf {
 namespace {
-
-void takeValue(std::optional<std::string>& slot, const std::vector<std::string>& words, std::size_t& i)
-{
-    const std::string& option = words[i];
-    if (slot)
-        throw ArgumentError(option + " given twice");
-    if (i + 1 >= words.size())
-        throw ArgumentError(option + " needs a value");
-    // A user name or action typed on a terminal that does not speak UTF-8
-    // arrives in its code page; it is decoded like konf.ini.
-    slot = config::decodeConfigText(words[++i]);
-}
 
 long long entryId(const std::string& text)
 {
@@ -64,13 +51,13 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--since") {
-            takeValue(since, words, i);
+            takeOptionValue(since, words, i);
         } else if (word == "--user") {
-            takeValue(parsed.user, words, i);
+            takeOptionValue(parsed.user, words, i);
         } else if (word == "--action") {
-            takeValue(parsed.action, words, i);
+            takeOptionValue(parsed.action, words, i);
         } else if (word == "--verify") {
-            takeValue(verify, words, i);
+            takeOptionValue(verify, words, i);
         } else if (word == "--csv") {
             if (parsed.csv)
                 throw ArgumentError("--csv given twice");

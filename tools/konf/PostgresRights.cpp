@@ -3,6 +3,7 @@
 #include "PostgresRights.h"
 
 #include "data/DbError.h"
+#include "data/PostgresJetFunctions.h"
 #include "data/SqlText.h"
 
 #include <memory>
@@ -69,19 +70,18 @@ void readScratchRights(data::Engine& engine, PostgresRights& rights)
     rights.mayCreateInScratchSchema = rights.scratchSchemaExists && yes(scratch[0]);
 }
 
-// The version is kept as the schema's comment, which the engine reads at
-// every connect the same way.
+// The version is read the way the engine reads it at every connect.
 void readFunctionRights(data::Engine& engine, PostgresRights& rights)
 {
-    const std::vector<std::string> functions = firstRow(
-        engine, "SELECT coalesce(substring(pg_catalog.obj_description(oid, 'pg_namespace') FROM "
-                "'^pellmor Jet functions version ([0-9]{1,9})$'), '0'), "
-                "CASE WHEN pg_catalog.has_schema_privilege(oid, 'USAGE') THEN 'yes' ELSE 'no' END "
-                "FROM pg_catalog.pg_namespace WHERE nspname = 'pellmor'");
-    if (functions.empty())
+    rights.functionsVersion = data::installedPostgresJetFunctionsVersion([&](const std::string& sql) {
+        const std::vector<std::string> row = firstRow(engine, sql);
+        return row.empty() ? std::nullopt : std::optional<std::string>(row[0]);
+    });
+    if (!rights.functionsVersion)
         return;
-    rights.functionsVersion = std::stoi(functions[0]);
-    rights.mayUseFunctions = yes(functions[1]);
+    rights.mayUseFunctions =
+        yes(oneRow(engine, "SELECT CASE WHEN pg_catalog.has_schema_privilege('pellmor', 'USAGE') THEN 'yes' ELSE 'no' END")
+                .at(0));
 }
 
 } // namespace

@@ -1,25 +1,9 @@
 #include "QueryArguments.h"
 
 #include "Commands.h"
-
-#include "config/TextDecoding.h"
+#include "OptionValue.h"
 
 namespace pellmor::konf {
-namespace {
-
-// A value typed on a terminal that does not speak UTF-8 arrives in its code
-// page; it is decoded like konf.ini, so "Zählerwechsel" matches either way.
-void takeValue(std::optional<std::string>& slot, const std::vector<std::string>& words, std::size_t& i)
-{
-    const std::string& option = words[i];
-    if (slot)
-        throw ArgumentError(option + " given twice");
-    if (i + 1 >= words.size())
-        throw ArgumentError(option + " needs a value");
-    slot = config::decodeConfigText(words[++i]);
-}
-
-} // namespace
 
 QueryArguments parseQueryArguments(const std::vector<std::string>& words)
 {
@@ -28,9 +12,9 @@ QueryArguments parseQueryArguments(const std::vector<std::string>& words)
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--table") {
-            takeValue(parsed.table, words, i);
+            takeOptionValue(parsed.table, words, i);
         } else if (word == "--type") {
-            takeValue(parsed.type, words, i);
+            takeOptionValue(parsed.type, words, i);
         } else if (word.starts_with("--")) {
             throw ArgumentError("unknown option \"" + word + "\" for query");
         } else if (haveFile) {

@@ -3,6 +3,8 @@
 #include "Output.h"
 #include "ResultTable.h"
 
+#include "data/SqlText.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -87,15 +89,10 @@ void printTrailTable(std::FILE* stream, const Trail& trail)
 
 std::string csvField(std::string_view value)
 {
+    // A field in quotes, inner ones doubled, is quoted as SQL quotes a name.
     if (value.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(value);
-    std::string out = "\"";
-    for (char c : value) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    return data::sqlQuotedIdentifier(value);
 }
 
 void printTrailCsv(std::FILE* stream, const Trail& trail)

@@ -1,6 +1,7 @@
 #include "TrailReading.h"
 
 #include "data/DbError.h"
+#include "data/HistoryTrail.h"
 #include "data/Snapshot.h"
 
 #include <QString>
@@ -12,13 +13,7 @@ namespace {
 
 bool onServer(const data::Engine& engine) { return std::string_view(engine.name()) == "PostgreSQL"; }
 
-// Where the program keeps the trail (data/HistoryTrail.cpp): on the server in
-// the schema pellmor that every auditor shares, the name folded to lower case
-// as the server folds a name without quotes.
-std::string trailTable(const data::Engine& engine)
-{
-    return onServer(engine) ? "pellmor.pellmor_history" : "PELLMOR_HISTORY";
-}
+std::string trailTable(const data::Engine& engine) { return data::historyTableName(engine.name()); }
 
 std::unique_ptr<data::Snapshot> runRequired(data::Engine& engine, const std::string& sql)
 {
