@@ -9,6 +9,7 @@
 
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,30 +27,13 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = pellmor::test::ToolRun;
 
 // Runs the tool with `input` as its standard input, which then ends.
 Run runTool(const QStringList& arguments, const QByteArray& input = QByteArray(),
             const QString& program = QStringLiteral(PELLMOR_KONF_PATH))
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        qFatal("pellmor-konf did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    // A guard against a hanging tool, not a measure of its speed.
-    if (!process.waitForFinished(60000))
-        qFatal("pellmor-konf did not finish");
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return pellmor::test::runToolProcess(program, arguments, input);
 }
 
 QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }

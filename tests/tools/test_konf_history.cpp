@@ -14,9 +14,9 @@
 #include "export/DownloadRows.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include <QListWidget>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -28,27 +28,11 @@ using pellmor::test::runSql;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = pellmor::test::ToolRun;
 
 Run runTool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(PELLMOR_KONF_PATH), arguments);
-    if (!process.waitForStarted())
-        qFatal("pellmor-konf did not start");
-    process.closeWriteChannel();
-    // A guard against a hanging tool, not a measure of its speed.
-    if (!process.waitForFinished(120000))
-        qFatal("pellmor-konf did not finish");
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return pellmor::test::runToolProcess(QStringLiteral(PELLMOR_KONF_PATH), arguments);
 }
 
 QByteArray lastLine(const QByteArray& text)

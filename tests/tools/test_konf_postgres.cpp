@@ -11,9 +11,9 @@
 
 #include "support/PgServer.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
@@ -31,30 +31,12 @@ using pellmor::test::TempDir;
 
 constexpr char kPassword[] = "Pr\xC3\xBC" "fer-2024!x";
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = pellmor::test::ToolRun;
 
 Run runTool(const QStringList& arguments, const QByteArray& input = {},
             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(PELLMOR_KONF_PATH), arguments);
-    if (!process.waitForStarted())
-        qFatal("pellmor-konf did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    // A guard against a hanging tool, not a measure of its speed.
-    if (!process.waitForFinished(60000))
-        qFatal("pellmor-konf did not finish");
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return pellmor::test::runToolProcess(QStringLiteral(PELLMOR_KONF_PATH), arguments, input, environment);
 }
 
 QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }

@@ -8,10 +8,10 @@
 
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -20,11 +20,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = pellmor::test::ToolRun;
 
 QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -88,19 +84,7 @@ class TestKonfQuery : public QObject {
 
     Run query(const QStringList& arguments) const
     {
-        QProcess process;
-        process.start(tool_, QStringList{"query"} + arguments);
-        if (!process.waitForStarted())
-            qFatal("pellmor-konf did not start");
-        process.closeWriteChannel();
-        // A guard against a hanging tool, not a measure of its speed.
-        if (!process.waitForFinished(60000))
-            qFatal("pellmor-konf did not finish");
-        Run run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        return run;
+        return pellmor::test::runToolProcess(tool_, QStringList{"query"} + arguments);
     }
 
     QString writeQueryFile(const QString& name, const QByteArray& bytes) const
