@@ -11,23 +11,42 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace pellmor::bench {
 
+// The konf.ini of the program under bench, written as it stands.
+struct KonfIni {
+    std::string text;
+};
+
 struct ProgramUnderBench {
+    // On a database file, with the demo's reading type.
     ProgramUnderBench(const std::string& database, const std::string& table)
+        : ProgramUnderBench(KonfIni{"[Check]\nCheck=Turnusablesung\nCheck1=01\n[Provider]\nProvider=SQLite\n[Database]\n"
+                                    "Pfad=;Data Source=" + database + "\n"},
+                            table)
     {
-        std::ofstream(dir.filePath("konf.ini").toStdString())
-            << "[Check]\nCheck=Turnusablesung\nCheck1=01\n[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source="
-            << database << "\n";
+    }
+
+    ProgramUnderBench(const KonfIni& konf, const std::string& table)
+    {
+        std::ofstream(dir.filePath("konf.ini").toStdString()) << konf.text;
         ui::setProgramDirectory(dir.path().toStdString());
         new TDbAccess();
         new TPellmor();
         new TCheckAuditAction();
         CheckAuditAction->FormShow();
         QListWidget* list = CheckAuditAction->ListBox2;
-        list->setCurrentItem(list->findItems(QString::fromStdString(table), Qt::MatchExactly).value(0));
+        QListWidgetItem* item = list->findItems(QString::fromStdString(table), Qt::MatchExactly).value(0);
+        if (!item) {
+            std::fprintf(stderr, "the check dialog lists no table %s\n", table.c_str());
+            std::exit(1);
+        }
+        list->setCurrentItem(item);
     }
 
     BenchDesktop desktop;
