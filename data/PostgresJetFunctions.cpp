@@ -919,6 +919,13 @@ std::string overload(std::string_view name, std::string_view firstType, std::str
     return sql + std::string(moreArguments) + ")";
 }
 
+// A Jet function taking one value first, with its further parameters, the
+// arguments passing them on, and its result type: an overload for each type
+// the value may arrive in.
+struct Overload {
+    std::string_view name, parameters, arguments, returns;
+};
+
 std::vector<std::string> buildStatements()
 {
     std::vector<std::string> out;
@@ -945,10 +952,7 @@ std::vector<std::string> buildStatements()
 
     appendBlock(out, kText);
     // The text functions read a number or a date as the text Jet makes of it.
-    struct TextFunction {
-        std::string_view name, parameters, arguments, returns;
-    };
-    constexpr std::array<TextFunction, 13> textFunctions = {{
+    constexpr std::array<Overload, 13> textFunctions = {{
         {"left", ", n double precision", ", n", "text"},
         {"right", ", n double precision", ", n", "text"},
         {"mid", ", s double precision", ", s", "text"},
@@ -969,10 +973,7 @@ std::vector<std::string> buildStatements()
 
     appendBlock(out, kNumbers);
     // The number functions read text as a number written with "." (or as none).
-    struct NumberFunction {
-        std::string_view name, parameters, arguments, returns;
-    };
-    constexpr std::array<NumberFunction, 10> numberFunctions = {{
+    constexpr std::array<Overload, 10> numberFunctions = {{
         {"clng", "", "", "integer"},
         {"cint", "", "", "integer"},
         {"cdbl", "", "", "double precision"},
@@ -990,10 +991,7 @@ std::vector<std::string> buildStatements()
     appendBlock(out, kDates);
     // The date functions read ISO text ("2024-03-15 06:30:00") and Jet's date
     // serials (days since 1899-12-30) as well as timestamps.
-    struct DateFunction {
-        std::string_view name, parameters, arguments, returns;
-    };
-    constexpr std::array<DateFunction, 8> dateFunctions = {{
+    constexpr std::array<Overload, 8> dateFunctions = {{
         {"year", "", "", "integer"},
         {"month", "", "", "integer"},
         {"day", "", "", "integer"},
