@@ -8,10 +8,10 @@
 #include "support/PgServer.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 #include "tools/import/ImportDatabase.h"
 #include "tools/import/ImportPostgres.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <netinet/in.h>
@@ -29,24 +29,9 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = pellmor::test::ToolRun;
 
-Run runImport(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(PELLMOR_IMPORT_TOOL, arguments);
-    process.waitForStarted();
-    process.closeWriteChannel();
-    // A guard against a hanging tool, not a measure of its speed.
-    if (!process.waitForFinished(120000))
-        qFatal("pellmor-import did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
+Run runImport(const QStringList& arguments) { return pellmor::test::runToolProcess(PELLMOR_IMPORT_TOOL, arguments); }
 
 const PgServer& server()
 {
@@ -56,13 +41,7 @@ const PgServer& server()
 
 QString text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-std::string sqlString(const std::string& value)
-{
-    std::string out = "'";
-    for (const char c : value)
-        out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
+std::string sqlString(const std::string& value) { return pellmor::data::sqlQuoted(value); }
 
 std::string one(const std::string& database, const std::string& sql)
 {

@@ -5,6 +5,7 @@
 #include "data/ValueText.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -19,34 +20,17 @@ using pellmor::test::TempDir;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = pellmor::test::ToolRun;
 
 // The tool as a process; with a shell prefix (ulimit, another user) when given.
 Run runImport(const QStringList& arguments, const QString& shellPrefix = {})
 {
-    QProcess process;
-    if (shellPrefix.isEmpty()) {
-        process.start(PELLMOR_IMPORT_TOOL, arguments);
-    } else {
-        QString command = shellPrefix + " " + PELLMOR_IMPORT_TOOL;
-        for (const QString& argument : arguments)
-            command += " '" + QString(argument).replace("'", "'\\''") + "'";
-        process.start("/bin/sh", {"-c", command});
-    }
-    process.waitForStarted();
-    process.closeWriteChannel();
-    // A guard against a hanging tool, not a measure of its speed.
-    if (!process.waitForFinished(120000))
-        qFatal("pellmor-import did not finish");
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    if (shellPrefix.isEmpty())
+        return pellmor::test::runToolProcess(PELLMOR_IMPORT_TOOL, arguments);
+    QString command = shellPrefix + " " + PELLMOR_IMPORT_TOOL;
+    for (const QString& argument : arguments)
+        command += " '" + QString(argument).replace("'", "'\\''") + "'";
+    return pellmor::test::runToolProcess("/bin/sh", {"-c", command});
 }
 
 // Whether another connection holds the write lock of the database now.
