@@ -15,11 +15,6 @@
 
 #include <libpq-fe.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -37,20 +32,6 @@ std::string konfFor(const std::string& connectionString)
 {
     return "[Check]\nCheck=Turnusablesung\nCheck1=01\n[Provider]\nProvider=PostgreSQL\n[Database]\nPfad="
            + connectionString + "\n";
-}
-
-// A port on which nothing listens: chosen by the kernel, then let go.
-int closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 // Installations 1..n, each with one reading of type 01.
@@ -109,7 +90,7 @@ private slots:
         else if (fault == "database")
             connection = server().tcpConnectionString("no_such_database", kRole, kPassword);
         else
-            connection = "Provider=PostgreSQL;Data Source=127.0.0.1;Port=" + std::to_string(closedPort())
+            connection = "Provider=PostgreSQL;Data Source=127.0.0.1;Port=" + std::to_string(PgServer::closedPort())
                          + ";Initial Catalog=audit;User ID=auditor;Password=x;connect_timeout=5";
         program.writeKonfIni(konfFor(connection));
 

@@ -21,6 +21,10 @@ public:
     std::string tcpConnectionString(const std::string& database, const std::string& user,
                                     const std::string& password) const;
 
+    // A port on loopback on which nothing listens: chosen by the kernel a
+    // moment ago, then let go.
+    static int closedPort();
+
     // A new, empty database with a name not used before in this run.
     std::string createDatabase() const;
     // Runs an SQL script (several statements allowed) in a database as the superuser.

@@ -14,10 +14,6 @@
 
 #include <QtTest>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -229,16 +225,7 @@ private slots:
         std::string into = server().tcpConnectionString(database, role, "right-one");
         int port = server().port();
         if (fault == "port") {
-            // A port that was free a moment ago: nobody listens there.
-            const int probe = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t size = sizeof address;
-            QCOMPARE(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
-            getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-            port = ntohs(address.sin_port);
-            close(probe);
+            port = PgServer::closedPort();
             into = "Provider=PostgreSQL;Data Source=127.0.0.1;Port=" + std::to_string(port) + ";Initial Catalog="
                    + database + ";User ID=" + role + ";Password=right-one;connect_timeout=5";
         } else if (fault == "password") {
