@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <map>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -191,6 +192,17 @@ private:
     std::vector<std::string> names_;
 };
 
+// SQLite keeps a count of its own memory under a global lock, taken around
+// every allocation, a few per row read. Once the process has a second thread
+// (the desktop's event threads, the hashing of a result's digest) each of those
+// locks is an atomic instruction. Nothing here reads the count, so it is off;
+// the setting only takes before SQLite's first use, hence before the first open.
+void stopCountingSqliteMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 ErrorKind kindOfSqliteCode(int code)
@@ -214,6 +226,7 @@ ErrorKind kindOfSqliteCode(int code)
 SqliteEngine::SqliteEngine(const std::filesystem::path& file)
 {
     refuseWhatIsNoDatabaseFile(file);
+    stopCountingSqliteMemory();
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
