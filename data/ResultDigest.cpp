@@ -1,8 +1,12 @@
 #include "data/ResultDigest.h"
 
+#include "data/TrailSwitch.h"
+
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <charconv>
+#include <exception>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
@@ -14,8 +18,6 @@
 
 namespace pellmor::data {
 namespace {
-
-constexpr std::size_t kPendingBytes = 1 << 16;
 
 std::string hexOf(const unsigned char* bytes, unsigned int size)
 {
@@ -31,12 +33,46 @@ std::string hexOf(const unsigned char* bytes, unsigned int size)
 
 } // namespace
 
-// The hashing runs on a thread of its own, fed the gathered buffers, so that
-// a large result costs its reader little more than the copy into a buffer.
-// The thread starts with the first full buffer: a small result never has one.
+void CanonicalRows::value(std::string_view bytes)
+{
+    char head[24];
+    head[0] = 'V';
+    char* end = std::to_chars(head + 1, head + sizeof head - 1, bytes.size()).ptr;
+    *end++ = ':';
+    put(head, static_cast<std::size_t>(end - head));
+    put(bytes.data(), bytes.size());
+}
+
+void CanonicalRows::handOn(bool full)
+{
+    if (used_ == 0)
+        return;
+    buffer_.resize(used_);
+    full_(buffer_, full);
+    used_ = 0;
+    buffer_.resize(std::max(buffer_.capacity(), kBufferBytes));
+}
+
+void CanonicalRows::makeRoom(std::size_t size)
+{
+    handOn(true);
+    if (buffer_.size() < std::max(size, kBufferBytes))
+        buffer_.resize(std::max(size, kBufferBytes));
+}
+
+// The hashing runs on a thread of its own, fed full buffers and sources of
+// rows in the order they came, so that a large result costs its reader
+// little or nothing. The thread starts with the first full buffer or the
+// first rows meant for it: a small result never starts one.
 struct ResultDigest::Hash {
+    struct Work {
+        std::string bytes;
+        RowSource rows;
+    };
+
     Hash()
         : context(EVP_MD_CTX_new())
+        , rows([this](std::string& buffer, bool) { update(buffer); })
     {
         if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
             throw std::bad_alloc();
@@ -54,31 +90,60 @@ struct ResultDigest::Hash {
         EVP_MD_CTX_free(context);
     }
 
-    // Hands a full buffer over and gives back an empty one to fill.
-    std::string hand(std::string&& full)
+    void update(std::string_view bytes) { EVP_DigestUpdate(context, bytes.data(), bytes.size()); }
+
+    // A buffer of the owner's rows: hashed here while no thread runs and the
+    // digest is wanted now, else handed over for an empty one.
+    void take(std::string& buffer, bool full)
     {
         std::unique_lock lock(mutex);
-        if (!worker.joinable())
-            worker = std::thread([this] { run(); });
+        if (!worker.joinable() && !full) {
+            update(buffer);
+            return;
+        }
+        start();
         // Never more than a few buffers ahead of the hashing.
-        done.wait(lock, [this] { return queue.size() < kBuffersAhead; });
-        queue.push_back(std::move(full));
-        std::string empty;
+        done.wait(lock, [this] { return buffersAhead < kBuffersAhead; });
+        queue.push_back({std::move(buffer), {}});
+        ++buffersAhead;
+        buffer.clear();
         if (!spare.empty()) {
-            empty = std::move(spare.back());
+            buffer = std::move(spare.back());
             spare.pop_back();
         }
         lock.unlock();
         wake.notify_one();
-        empty.clear();
-        return empty;
     }
 
-    // Waits until every buffer handed over is hashed.
+    void give(RowSource source)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            start();
+            queue.push_back({{}, std::move(source)});
+        }
+        wake.notify_one();
+    }
+
+    bool running()
+    {
+        const std::lock_guard lock(mutex);
+        return worker.joinable();
+    }
+
+    // Waits until everything handed over is hashed.
     void drain()
     {
         std::unique_lock lock(mutex);
         done.wait(lock, [this] { return queue.empty() && !busy; });
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    void start()
+    {
+        if (!worker.joinable())
+            worker = std::thread([this] { run(); });
     }
 
     void run()
@@ -86,93 +151,84 @@ struct ResultDigest::Hash {
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty())
+            // A digest no one will ask for any more leaves its queue unread.
+            if (stopping)
                 return;
-            std::string buffer = std::move(queue.front());
+            Work work = std::move(queue.front());
             queue.pop_front();
             busy = true;
             lock.unlock();
-            EVP_DigestUpdate(context, buffer.data(), buffer.size());
+            try {
+                if (work.rows) {
+                    work.rows(rows);
+                    rows.handOn();
+                } else {
+                    update(work.bytes);
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
             lock.lock();
             busy = false;
-            spare.push_back(std::move(buffer));
+            if (!work.rows) {
+                --buffersAhead;
+                spare.push_back(std::move(work.bytes));
+            }
             done.notify_all();
         }
     }
 
     static constexpr std::size_t kBuffersAhead = 8;
     EVP_MD_CTX* context;
+    CanonicalRows rows; // the thread's own, for the sources it reads
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
-    std::deque<std::string> queue;
+    std::deque<Work> queue;
+    std::size_t buffersAhead = 0;
     std::vector<std::string> spare;
+    std::exception_ptr failure;
     bool busy = false;
     bool stopping = false;
 };
 
 ResultDigest::ResultDigest()
     : hash_(std::make_unique<Hash>())
+    , rows_([this](std::string& buffer, bool full) { hash_->take(buffer, full); })
 {
 }
 
 ResultDigest::~ResultDigest() = default;
 
-void ResultDigest::put(const char* bytes, std::size_t size)
+void ResultDigest::addRowsInBackground(RowSource source)
 {
-    if (used_ + size > pending_.size()) {
-        flush();
-        if (pending_.size() < kPendingBytes)
-            pending_.resize(kPendingBytes);
-        if (size > pending_.size())
-            pending_.resize(size);
-    }
-    std::memcpy(pending_.data() + used_, bytes, size);
-    used_ += size;
+    rows_.handOn();
+    hash_->give(std::move(source));
 }
 
-void ResultDigest::addNull() { put("N", 1); }
-
-void ResultDigest::addValue(std::string_view canonical)
+void ResultDigest::addRows(RowSource source)
 {
-    // One copy of the value and its head into the buffer, no more: a
-    // million rows make this the hot path.
-    char head[24];
-    head[0] = 'V';
-    char* end = std::to_chars(head + 1, head + sizeof head - 1, canonical.size()).ptr;
-    *end++ = ':';
-    put(head, static_cast<std::size_t>(end - head));
-    put(canonical.data(), canonical.size());
-}
-
-void ResultDigest::endRow()
-{
-    put("\n", 1);
-    if (used_ >= kPendingBytes)
-        flush();
-}
-
-void ResultDigest::addBytes(std::string_view bytes)
-{
-    put(bytes.data(), bytes.size());
-    if (used_ >= kPendingBytes)
-        flush();
-}
-
-void ResultDigest::flush() const
-{
-    if (used_ == 0)
+    if (!hash_->running()) {
+        source(rows_);
         return;
-    pending_.resize(used_);
-    pending_ = hash_->hand(std::move(pending_));
-    pending_.resize(kPendingBytes);
-    used_ = 0;
+    }
+    rows_.handOn();
+    hash_->give(std::move(source));
+}
+
+void ResultDigest::takeBytes(std::string& bytes)
+{
+    rows_.handOn();
+    if (bytes.empty())
+        return;
+    hash_->take(bytes, true);
+    bytes.clear();
 }
 
 std::string ResultDigest::hex() const
 {
-    flush();
+    rows_.handOn();
     hash_->drain();
     EVP_MD_CTX* copy = EVP_MD_CTX_new();
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -199,8 +255,18 @@ ByteDigest::~ByteDigest() = default;
 
 void ByteDigest::add(std::string_view bytes)
 {
-    digest_.addBytes(bytes);
+    if (trailKept())
+        digest_.addBytes(bytes);
     size_ += bytes.size();
+}
+
+void ByteDigest::take(std::string& bytes)
+{
+    size_ += bytes.size();
+    if (trailKept())
+        digest_.takeBytes(bytes);
+    else
+        bytes.clear();
 }
 
 std::string ByteDigest::hex() const { return digest_.hex(); }

@@ -10,37 +10,95 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace pellmor::data {
 
+// Writes rows in the canonical form into a buffer and hands every full
+// buffer on; the digest keeps one for the rows added by its owner and the
+// hashing thread one for the rows it reads itself.
+class CanonicalRows {
+public:
+    // Takes the buffer's bytes and may swap in another buffer; full is false
+    // when the bytes are handed on because the digest is wanted now.
+    using Full = std::function<void(std::string& buffer, bool full)>;
+    explicit CanonicalRows(Full full)
+        : full_(std::move(full))
+    {
+    }
+
+    void null() { put("N", 1); }
+    void value(std::string_view bytes);
+    void endRow()
+    {
+        put("\n", 1);
+        if (used_ >= kBufferBytes)
+            handOn(true);
+    }
+    // Bytes as they are, with no encoding of values or rows.
+    void bytes(std::string_view bytes)
+    {
+        put(bytes.data(), bytes.size());
+        if (used_ >= kBufferBytes)
+            handOn(true);
+    }
+    // Hands on what the buffer holds, however little.
+    void handOn(bool full = false);
+
+private:
+    static constexpr std::size_t kBufferBytes = 1 << 16;
+
+    void put(const char* bytes, std::size_t size)
+    {
+        if (used_ + size > buffer_.size())
+            makeRoom(size);
+        std::memcpy(buffer_.data() + used_, bytes, size);
+        used_ += size;
+    }
+    void makeRoom(std::size_t size);
+
+    Full full_;
+    std::string buffer_;
+    std::size_t used_ = 0;
+};
+
 class ResultDigest {
 public:
+    // Rows a source writes when asked; it reads what it writes from memory
+    // that stays unchanged until the digest is asked for or destroyed.
+    using RowSource = std::function<void(CanonicalRows&)>;
+
     ResultDigest();
     ~ResultDigest();
     ResultDigest(const ResultDigest&) = delete;
     ResultDigest& operator=(const ResultDigest&) = delete;
 
-    void addNull();
-    void addValue(std::string_view canonical);
-    void endRow();
+    void addNull() { rows_.null(); }
+    void addValue(std::string_view canonical) { rows_.value(canonical); }
+    void endRow() { rows_.endRow(); }
+    // Bytes hashed as they are, with no encoding of values or rows.
+    void addBytes(std::string_view bytes) { rows_.bytes(bytes); }
+    // The same for a buffer taken as it stands, hashed in the background; it
+    // is left empty, perhaps holding the room of an earlier buffer.
+    void takeBytes(std::string& bytes);
+    // Rows that the hashing thread encodes itself, after everything added
+    // before: their reader pays nothing for them.
+    void addRowsInBackground(RowSource source);
+    // Rows encoded on this thread, or queued behind the rows still waiting
+    // for the hashing thread.
+    void addRows(RowSource source);
+
     // The digest of the rows so far, as 64 lower-case hexadecimal digits.
     std::string hex() const;
-    // Bytes hashed as they are, with no encoding of values or rows.
-    void addBytes(std::string_view bytes);
 
 private:
-    void put(const char* bytes, std::size_t size);
-    void flush() const;
-
     struct Hash;
     std::unique_ptr<Hash> hash_;
-    // Hashing a few bytes at a time would cost more than the rows; the
-    // values gather here first.
-    mutable std::string pending_;
-    mutable std::size_t used_ = 0;
+    mutable CanonicalRows rows_;
 };
 
 // The SHA-256 of bytes, as 64 lower-case hexadecimal digits.
@@ -55,6 +113,8 @@ public:
     ByteDigest& operator=(const ByteDigest&) = delete;
 
     void add(std::string_view bytes);
+    // Bytes taken without a copy; the buffer is left empty (ResultDigest::takeBytes).
+    void take(std::string& bytes);
     std::uintmax_t size() const { return size_; }
     std::string hex() const;
 

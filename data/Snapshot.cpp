@@ -1,6 +1,7 @@
 #include "data/Snapshot.h"
 
 #include "data/DbError.h"
+#include "data/TrailSwitch.h"
 #include "data/ValueText.h"
 
 #include <cstring>
@@ -71,6 +72,7 @@ struct Snapshot::ColumnBlocks {
 
 Snapshot::Snapshot(std::vector<Column> columns)
     : columns_(std::move(columns))
+    , digesting_(trailKept())
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)
         data_.push_back(std::make_unique<ColumnBlocks>());
@@ -135,24 +137,57 @@ void Snapshot::addValue(ValueType type, std::string_view raw)
 {
     auto& blocks = data_[nextColumn_]->blocks;
     const int index = rows_ % kBlockRows;
-    if (index == 0) {
-        if (!blocks.empty())
-            blocks.back()->shrink();
+    if (index == 0)
         blocks.push_back(std::make_unique<Block>());
-    }
     blocks.back()->append(index, type, raw);
-    if (type == ValueType::Null)
-        digest_.addNull();
-    else
-        digest_.addValue(raw);
     ++nextColumn_;
 }
 
 void Snapshot::endRow()
 {
-    digest_.endRow();
     nextColumn_ = 0;
     ++rows_;
+    if (rows_ % kBlockRows == 0) {
+        // The blocks of these rows are finished and never change again: the
+        // hashing thread reads them from here on.
+        for (auto& column : data_)
+            column->blocks.back()->shrink();
+        if (digesting_) {
+            digest_.addRowsInBackground(rowsFrom(digestedRows_, rows_));
+            digestedRows_ = rows_;
+        }
+    }
+}
+
+ResultDigest::RowSource Snapshot::rowsFrom(int first, int end) const
+{
+    // The blocks themselves, not the lists holding them: those grow while
+    // the rows are read.
+    std::vector<const Block*> blocks;
+    for (const auto& column : data_)
+        blocks.push_back(column->blocks[first / kBlockRows].get());
+    return [blocks = std::move(blocks), first = first % kBlockRows, count = end - first](CanonicalRows& rows) {
+        for (int i = first; i < first + count; ++i) {
+            for (const Block* block : blocks) {
+                if (block->types[i] == ValueType::Null)
+                    rows.null();
+                else
+                    rows.value(block->value(i));
+            }
+            rows.endRow();
+        }
+    };
+}
+
+std::string Snapshot::digest() const
+{
+    if (!digesting_)
+        return {};
+    if (digestedRows_ < rows_) {
+        digest_.addRows(rowsFrom(digestedRows_, rows_));
+        digestedRows_ = rows_;
+    }
+    return digest_.hex();
 }
 
 void Snapshot::finish()

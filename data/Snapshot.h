@@ -58,18 +58,24 @@ public:
     // Bytes held by the snapshot's values, offsets and type bytes.
     std::size_t memoryBytes() const;
 
-    // The SHA-256 of the rows kept, in their order (ResultDigest), taken as
-    // they came in.
-    std::string digest() const { return digest_.hex(); }
+    // The SHA-256 of the rows kept, in their order (ResultDigest), taken
+    // block by block as the rows came in.
+    std::string digest() const;
 
 private:
     static constexpr int kBlockRows = 4096;
     struct Block;
     struct ColumnBlocks;
 
+    // The rows from first to end, all in one block, for the digest.
+    ResultDigest::RowSource rowsFrom(int first, int end) const;
+
     std::vector<Column> columns_;
     std::vector<std::unique_ptr<ColumnBlocks>> data_;
-    ResultDigest digest_;
+    // After the blocks, so that its hashing thread stops before they go.
+    mutable ResultDigest digest_;
+    const bool digesting_;
+    mutable int digestedRows_ = 0;
     int rows_ = 0;
     int skipped_ = 0;
     int nextColumn_ = 0;

@@ -2,6 +2,7 @@
 // bytes: small results, and results large enough to be hashed on the second
 // thread buffer by buffer; NULL and empty text told apart.
 #include "data/ResultDigest.h"
+#include "data/Snapshot.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -10,6 +11,8 @@
 
 using pellmor::data::ByteDigest;
 using pellmor::data::ResultDigest;
+using pellmor::data::Snapshot;
+using pellmor::data::ValueType;
 
 namespace {
 
@@ -88,6 +91,53 @@ private slots:
         QVERIFY(first.hex() != second.hex());
     }
 
+    // A snapshot hands its finished blocks to the hashing thread while rows
+    // still come in; the digest asked for between blocks, in the middle of
+    // one and at the end must each cover exactly the rows so far.
+    void snapshotDigestCoversItsRowsBlockByBlock_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("askedAt");
+        QTest::newRow("within the first block") << 100 << 40;
+        QTest::newRow("on a block's end") << 8192 << 4096;
+        QTest::newRow("several blocks, asked mid-block") << 20000 << 10001;
+    }
+
+    void snapshotDigestCoversItsRowsBlockByBlock()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, askedAt);
+        Snapshot snapshot({{"ANLAGE", false}, {"TEXT40", false}, {"ABLDAT", true}});
+        std::vector<Row> result;
+        for (int r = 0; r < rows; ++r) {
+            const Row row = {std::to_string(4000000000 + r), r % 5 ? std::optional<std::string>(std::string(r % 13, 'z'))
+                                                                    : std::nullopt,
+                             "2024-01-" + std::to_string(10 + r % 20)};
+            for (const auto& value : row)
+                value ? snapshot.addValue(ValueType::Text, *value) : snapshot.addValue(ValueType::Null, {});
+            snapshot.endRow();
+            result.push_back(row);
+            if (r + 1 == askedAt)
+                QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(canonical(result)));
+        }
+        snapshot.finish();
+        QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(canonical(result)));
+        QCOMPARE(snapshot.raw(rows - 1, 0), std::string_view(*result.back()[0]));
+    }
+
+    // A snapshot dropped while its blocks are still being hashed takes its
+    // hashing thread down first.
+    void snapshotDroppedWhileHashing()
+    {
+        for (int round = 0; round < 20; ++round) {
+            Snapshot snapshot({{"ANLAGE", false}});
+            for (int r = 0; r < 50000; ++r) {
+                snapshot.addValue(ValueType::Text, std::to_string(r));
+                snapshot.endRow();
+            }
+        }
+    }
+
     void bytesAsTheyCome()
     {
         QByteArray all;
@@ -96,6 +146,30 @@ private slots:
             const std::string line = "4000000001;100000000001;15.01.2024;" + std::to_string(i) + ";\r\n";
             digest.add(line);
             all += QByteArray::fromStdString(line);
+        }
+        QCOMPARE(digest.size(), std::uintmax_t(all.size()));
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(all));
+    }
+
+    // Whole buffers taken without a copy keep their place among the bytes
+    // added one piece at a time.
+    void buffersTakenInTurnWithBytesAdded()
+    {
+        QByteArray all;
+        ByteDigest digest;
+        std::string chunk;
+        for (int i = 0; i < 400; ++i) {
+            const std::string piece = "piece " + std::to_string(i) + "\r\n";
+            if (i % 3 == 0) {
+                digest.add(piece);
+                all += QByteArray::fromStdString(piece);
+                continue;
+            }
+            chunk.assign(std::size_t(1000 + i * 997 % 300000), char('a' + i % 26));
+            chunk += piece;
+            all += QByteArray::fromStdString(chunk);
+            digest.take(chunk);
+            QVERIFY(chunk.empty());
         }
         QCOMPARE(digest.size(), std::uintmax_t(all.size()));
         QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(all));
