@@ -10,10 +10,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 namespace pellmor::exporting {
@@ -99,9 +97,21 @@ std::filesystem::path& overriddenDirectory()
                         + std::strerror(error) + ").");
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// Writes all of bytes, resuming after a signal or a partial write; false
+// with errno set when the system refuses.
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -120,32 +130,30 @@ WrittenFile writeDownloadFile(const std::filesystem::path& target, const Downloa
     const int fd = ::mkstemp(temporary.data()); // created readable and writable by the owner alone
     if (fd < 0)
         fail(directory, "no file can be created there", errno);
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "wb"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        fail(directory, "the file cannot be opened", error);
-    }
-    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
 
+    // Lines gather in a chunk that is written and then handed to the digest
+    // as it stands, so each byte is copied once on its way to the file.
+    constexpr std::size_t kChunkBytes = 1 << 18;
     pellmor::data::ByteDigest written;
-    std::string line = downloadHeader() + "\r\n";
-    written.add(line);
-    bool ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    std::string chunk;
+    chunk.reserve(kChunkBytes + 4096);
+    chunk = downloadHeader() + "\r\n";
+    bool ok = true;
     for (int record = 1; ok && record <= rows.count(); ++record) {
-        line.clear();
         for (int column = 1; column <= DownloadRows::kColumns; ++column) {
-            rows.appendCsvValue(line, record, column);
-            line += ';';
+            rows.appendCsvValue(chunk, record, column);
+            chunk += ';';
         }
-        line += "\r\n";
-        written.add(line);
-        ok = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+        chunk += "\r\n";
+        if (chunk.size() >= kChunkBytes) {
+            ok = writeAll(fd, chunk);
+            written.take(chunk);
+        }
     }
-    ok = ok && std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+    ok = ok && writeAll(fd, chunk) && ::fsync(fd) == 0;
     const int writeError = errno;
-    const bool closed = std::fclose(file.release()) == 0;
+    written.take(chunk);
+    const bool closed = ::close(fd) == 0;
     if (!ok || !closed) {
         ::unlink(temporary.c_str());
         fail(directory, "writing the file failed", ok ? errno : writeError);
