@@ -6,6 +6,7 @@
 #include "data/IgnoredErrors.h"
 #include "data/SqlText.h"
 #include "data/TrailGap.h"
+#include "data/TrailSwitch.h"
 
 #include <QDateTime>
 
@@ -114,6 +115,8 @@ std::vector<std::string> historyColumnNames()
 
 void recordHistory(Connection& connection, const HistoryEntry& entry)
 {
+    if (!trailKept())
+        return;
     try {
         Engine& engine = connection.engine();
         const QDateTime now = QDateTime::currentDateTime();
