@@ -1,17 +1,22 @@
 // What the audit trail costs the auditor's steps: the check run, the details
-// of one installation and the related-data download, each run with the trail
+// of one installation, the cross tab's Show of a query grouping the table by
+// installation and type (well over a million rows on 5,000,000 readings) and
+// the related-data download, each run with the trail
 // and without it, in turn, in one process on the same data. With the trail a
 // step digests its result (and the download its file) and writes its history
 // entry; without it, it does neither.
 //   bench_trail DATABASE [ROUNDS]   (a demo database made with --scratch)
 #include "bench/BenchSupport.h"
 #include "bench/ProgramUnderBench.h"
+#include "crosstab/CrossTab.h"
 #include "data/TrailSwitch.h"
 #include "export/Download.h"
 #include "export/RelData.h"
 
 #include <QApplication>
 #include <QLineEdit>
+
+#include <fstream>
 
 #include <sys/resource.h>
 
@@ -87,6 +92,14 @@ int main(int argc, char** argv)
     std::printf("details of installation %s: %d readings\n", qPrintable(CheckAuditAction->DBEditANLAGE->text()),
                 DbAccess->ADODataSetDyn2.recordCount());
 
+    std::ofstream(program.dir.filePath("konf1.txt").toStdString(), std::ios::binary)
+        << "SELECT #.ANLAGE, #.ABLESTYP, COUNT(*) AS READINGS, MAX(#.ADAT) AS LAST FROM # GROUP BY #.ANLAGE, "
+           "#.ABLESTYP\r\n";
+    new TCrossTab();
+    CrossTab->FormShow();
+    const Timing crossTab = timeWithAndWithout(rounds, [] { CrossTab->ButtonShowClick(); });
+    std::printf("cross tab: %d rows\n", CrossTab->CrossRowCount);
+
     new TFormRelData();
     FormRelData->FormShow();
     FormRelData->setItemIndex(0);
@@ -96,6 +109,7 @@ int main(int argc, char** argv)
     std::printf("medians of %d rounds each (details %d):\n", rounds, rounds * 10);
     report("check", check);
     report("details", details);
+    report("cross tab", crossTab);
     report("download", download);
     std::printf("peak resident memory %ld kB\n", pellmor::bench::statusKb("VmHWM"));
     return 0;
