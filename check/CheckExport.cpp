@@ -14,10 +14,6 @@
 
 #include <QLocale>
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
 using pellmor::ui::desktop;
 using pellmor::ui::setEnabledNow;
 
@@ -58,13 +54,10 @@ void TCheckAuditAction::DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColu
         pellmor::ui::stepEntry("Grid2Excel", Label12->text(), dataset.commandText(), dataset, rows, false, started);
     // The workbook is small beside the rows it came from: read once more for its digest.
     pellmor::data::ignoringErrors("take the workbook's digest", [&] {
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            throw std::runtime_error("cannot read " + file);
+        const pellmor::data::FileDigest written = pellmor::data::digestOfFile(file);
         step.filePath = file;
-        step.fileSize = static_cast<long long>(bytes.size());
-        step.fileDigest = pellmor::data::sha256Hex(bytes);
+        step.fileSize = static_cast<long long>(written.size);
+        step.fileDigest = written.sha256;
     });
     pellmor::ui::recordStep(step);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <fstream>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
@@ -270,5 +271,21 @@ void ByteDigest::take(std::string& bytes)
 }
 
 std::string ByteDigest::hex() const { return digest_.hex(); }
+
+FileDigest digestOfFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    ByteDigest digest;
+    std::string piece;
+    while (in) {
+        piece.resize(1 << 18);
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        piece.resize(static_cast<std::size_t>(in.gcount()));
+        digest.take(piece);
+    }
+    if (!in.eof())
+        throw std::runtime_error("cannot read " + file.string());
+    return {digest.size(), digest.hex()};
+}
 
 } // namespace pellmor::data

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,5 +123,13 @@ private:
     ResultDigest digest_; // its hash, fed the bytes as they are
     std::uintmax_t size_ = 0;
 };
+
+// The size and SHA-256 of a file, read piece by piece; throws
+// std::runtime_error naming the file when it cannot be read to its end.
+struct FileDigest {
+    std::uintmax_t size = 0;
+    std::string sha256;
+};
+FileDigest digestOfFile(const std::filesystem::path& file);
 
 } // namespace pellmor::data

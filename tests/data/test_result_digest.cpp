@@ -174,6 +174,28 @@ private slots:
         QCOMPARE(digest.size(), std::uintmax_t(all.size()));
         QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(all));
     }
+
+    // A file read back piece by piece, as a workbook is for its entry.
+    void fileReadBack()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path path = dir.filePath("book.xlsx").toStdString();
+        QByteArray bytes;
+        for (int i = 0; i < 700000; ++i)
+            bytes += char(i * 31 % 251);
+        QFile file(QString::fromStdString(path.string()));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const pellmor::data::FileDigest read = pellmor::data::digestOfFile(path);
+        QCOMPARE(read.size, std::uintmax_t(bytes.size()));
+        QCOMPARE(QString::fromStdString(read.sha256), qtSha256(bytes));
+        try {
+            pellmor::data::digestOfFile(path.parent_path() / "gone.xlsx");
+            QFAIL("a missing file was read");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(std::string(error.what()).find("gone.xlsx") != std::string::npos, error.what());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(ResultDigestTest)
