@@ -1,7 +1,8 @@
 // What the audit trail costs the auditor's steps: the check run, the details
 // of one installation, the cross tab's Show of a query grouping the table by
-// installation and type (well over a million rows on 5,000,000 readings) and
-// the related-data download, each run with the trail
+// installation and type (well over a million rows on 5,000,000 readings),
+// Grid2Excel of a grid of 100,000 readings and the related-data download,
+// each run with the trail
 // and without it, in turn, in one process on the same data. With the trail a
 // step digests its result (and the download its file) and writes its history
 // entry; without it, it does neither.
@@ -76,6 +77,9 @@ void report(const char* step, const Timing& timing)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Workbooks go to a spreadsheet application that does nothing, so that
+    // only the program's work is timed.
+    qputenv("PELLMOR_SPREADSHEET", "/bin/true");
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_trail DATABASE [ROUNDS]\n");
@@ -100,6 +104,13 @@ int main(int argc, char** argv)
     const Timing crossTab = timeWithAndWithout(rounds, [] { CrossTab->ButtonShowClick(); });
     std::printf("cross tab: %d rows\n", CrossTab->CrossRowCount);
 
+    DbAccess->ADODataSetDyn2.setCommandText(
+        "SELECT eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, eableablg1.ISTABLART, "
+        "te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON eableablg1.ABLESTYP = te614.ABLESART LIMIT 100000");
+    DbAccess->ADODataSetDyn2.open();
+    const Timing workbook =
+        timeWithAndWithout(rounds, [] { CheckAuditAction->DBGridToExcel(CheckAuditAction->DBGrid3, 1, 1); });
+
     new TFormRelData();
     FormRelData->FormShow();
     FormRelData->setItemIndex(0);
@@ -110,6 +121,7 @@ int main(int argc, char** argv)
     report("check", check);
     report("details", details);
     report("cross tab", crossTab);
+    report("Grid2Excel", workbook);
     report("download", download);
     std::printf("peak resident memory %ld kB\n", pellmor::bench::statusKb("VmHWM"));
     return 0;
