@@ -20,9 +20,11 @@ int main(int argc, char** argv)
     const int rows = argc > 2 ? std::atoi(argv[2]) : 100000;
     pellmor::bench::ProgramUnderBench program(argv[1], "eableablg1");
     auto& details = DbAccess->ADODataSetDyn2;
-    details.setCommandText("SELECT eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, "
-                           "eableablg1.ISTABLART, te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON "
-                           "eableablg1.ABLESTYP = te614.ABLESART LIMIT " + std::to_string(rows));
+    // The dialect of the auditors' queries limits the rows with TOP.
+    details.setCommandText("SELECT TOP " + std::to_string(rows)
+                           + " eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, "
+                             "eableablg1.ISTABLART, te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON "
+                             "eableablg1.ABLESTYP = te614.ABLESART");
     details.open();
     const long before = pellmor::bench::statusKb("VmHWM");
     const auto start = std::chrono::steady_clock::now();
