@@ -7,6 +7,7 @@
 #include "check/CheckQueries.h"
 #include "crosstab/Cross2.h"
 #include "crosstab/CrossTab.h"
+#include "data/DbAccess.h"
 #include "export/Download.h"
 #include "export/RelData.h"
 #include "data/TrailGap.h"
@@ -16,7 +17,13 @@
 #include "support/TestDatabase.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <optional>
 
 using pellmor::test::ProgramFixture;
 using pellmor::test::queryRows;
@@ -34,6 +41,34 @@ struct Day {
         program.startOnTable("eableablg1");
     }
     ProgramFixture program;
+};
+
+// Another auditor's sqlite3 shell holding the write lock of the file, while
+// still letting others read, for longer than the program waits for a lock.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const std::filesystem::path& db)
+    {
+        shell_.start("sqlite3", {QString::fromStdString(db.string()), "BEGIN IMMEDIATE;",
+                                 "UPDATE te614 SET TEXT40 = TEXT40;", ".shell sleep 7", "COMMIT;"});
+        started_ = shell_.waitForStarted();
+        for (int i = 0; i < 200 && started_ && !holding(db); ++i)
+            QThread::msleep(10);
+    }
+    ~WriteLockHolder() { shell_.waitForFinished(15000); }
+
+    static bool holding(const std::filesystem::path& db)
+    {
+        sqlite3* probe = nullptr;
+        sqlite3_open(db.c_str(), &probe);
+        const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(probe);
+        return rc == SQLITE_BUSY;
+    }
+
+private:
+    QProcess shell_;
+    bool started_ = false;
 };
 
 } // namespace
@@ -82,6 +117,45 @@ private slots:
                  QString::fromLatin1(
                      QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex()));
         QCOMPARE(file.at(3).size(), std::size_t(64));
+    }
+
+    // A database file that cannot take the entry: the details are shown as
+    // ever, the reason is logged and the gap remembered.
+    void aFileThatCannotTakeTheEntry_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "full" << "database or disk is full";
+        QTest::newRow("locked past the wait") << "locked" << "database is locked";
+    }
+
+    void aFileThatCannotTakeTheEntry()
+    {
+        if (pellmor::test::testsRunOnServer())
+            QSKIP("a fault of database files");
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Day day;
+        TCheckAuditAction& check = *day.program.check;
+        check.DBEditANLAGE->setText("4000000001");
+        std::optional<WriteLockHolder> lock;
+        if (fault == "full") {
+            // Not one more page: the trail's table, not there yet, has no room.
+            auto& engine = DbAccess->ADOConnection1.engine();
+            engine.run("PRAGMA max_page_count = " + engine.run("PRAGMA page_count")->text(0, 0));
+        } else {
+            lock.emplace(day.program.database);
+            QVERIFY(WriteLockHolder::holding(day.program.database));
+        }
+        pellmor::test::LogCapture log;
+        check.ButtonDetailsClick();
+        QCOMPARE(DbAccess->ADODataSetDyn2.recordCount(), 2); // its two readings
+        QVERIFY(day.program.desktop.journal.isEmpty());
+        const QStringList logged = log.matching({"ignored error in record the step in the audit trail", reason});
+        QVERIFY2(logged.size() == 1, qPrintable(log.all().join('\n')));
+        const auto gap = pellmor::data::takeTrailGap();
+        QVERIFY(gap);
+        QCOMPARE(gap->steps, 1);
     }
 
     void aTrailThatCannotBeWrittenNeverStopsTheStep()
