@@ -11,17 +11,14 @@
 #include "export/Download.h"
 #include "export/RelData.h"
 #include "data/TrailGap.h"
+#include "support/FileLockHolder.h"
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
 #include <QCryptographicHash>
-#include <QProcess>
-#include <QThread>
 #include <QtTest>
-
-#include <sqlite3.h>
 
 #include <optional>
 
@@ -41,34 +38,6 @@ struct Day {
         program.startOnTable("eableablg1");
     }
     ProgramFixture program;
-};
-
-// Another auditor's sqlite3 shell holding the write lock of the file, while
-// still letting others read, for longer than the program waits for a lock.
-class WriteLockHolder {
-public:
-    explicit WriteLockHolder(const std::filesystem::path& db)
-    {
-        shell_.start("sqlite3", {QString::fromStdString(db.string()), "BEGIN IMMEDIATE;",
-                                 "UPDATE te614 SET TEXT40 = TEXT40;", ".shell sleep 7", "COMMIT;"});
-        started_ = shell_.waitForStarted();
-        for (int i = 0; i < 200 && started_ && !holding(db); ++i)
-            QThread::msleep(10);
-    }
-    ~WriteLockHolder() { shell_.waitForFinished(15000); }
-
-    static bool holding(const std::filesystem::path& db)
-    {
-        sqlite3* probe = nullptr;
-        sqlite3_open(db.c_str(), &probe);
-        const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(probe);
-        return rc == SQLITE_BUSY;
-    }
-
-private:
-    QProcess shell_;
-    bool started_ = false;
 };
 
 } // namespace
@@ -138,14 +107,14 @@ private slots:
         Day day;
         TCheckAuditAction& check = *day.program.check;
         check.DBEditANLAGE->setText("4000000001");
-        std::optional<WriteLockHolder> lock;
+        std::optional<pellmor::test::FileLockHolder> lock;
         if (fault == "full") {
             // Not one more page: the trail's table, not there yet, has no room.
             auto& engine = DbAccess->ADOConnection1.engine();
             engine.run("PRAGMA max_page_count = " + engine.run("PRAGMA page_count")->text(0, 0));
         } else {
-            lock.emplace(day.program.database);
-            QVERIFY(WriteLockHolder::holding(day.program.database));
+            lock.emplace(day.program.database, pellmor::test::FileLockHolder::Kind::Write, 7);
+            QVERIFY(lock->holding());
         }
         pellmor::test::LogCapture log;
         check.ButtonDetailsClick();

@@ -5,51 +5,23 @@
 #include "check/CheckAuditAction.h"
 #include "config/StartupMessages.h"
 #include "data/DbAccess.h"
+#include "support/FileLockHolder.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QtTest>
 
-#include <sqlite3.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using pellmor::test::FileLockHolder;
 using pellmor::test::ProgramFixture;
 using pellmor::test::queryRows;
 
 namespace {
-
-// Another auditor's sqlite3 shell holding the write lock for two seconds.
-class LockHolder {
-public:
-    explicit LockHolder(const std::filesystem::path& db)
-    {
-        shell_.start("sqlite3", {QString::fromStdString(db.string()), "BEGIN EXCLUSIVE;",
-                                 "UPDATE te614 SET TEXT40 = TEXT40;", ".shell sleep 2", "COMMIT;"});
-        started_ = shell_.waitForStarted();
-        // Wait until the lock is really held.
-        for (int i = 0; i < 200 && started_ && !locked(db); ++i)
-            QThread::msleep(10);
-    }
-    ~LockHolder() { shell_.waitForFinished(10000); }
-    bool holding(const std::filesystem::path& db) const { return started_ && locked(db); }
-
-private:
-    static bool locked(const std::filesystem::path& db)
-    {
-        sqlite3* probe = nullptr;
-        sqlite3_open_v2(db.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr);
-        const int rc = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-        sqlite3_close(probe);
-        return rc == SQLITE_BUSY;
-    }
-    QProcess shell_;
-    bool started_ = false;
-};
 
 // Runs the program's start-up in a child process as a user without rights
 // (nobody, when the test runs as root; the test's own user otherwise, whom
@@ -93,8 +65,8 @@ private slots:
     void aMomentaryLockIsWaitedForAtTheStart()
     {
         ProgramFixture program(pellmor::test::miniatureSchemaSql());
-        LockHolder other(program.database);
-        QVERIFY(other.holding(program.database));
+        const FileLockHolder other(program.database, FileLockHolder::Kind::Exclusive, 2);
+        QVERIFY(other.holding());
         QElapsedTimer waited;
         waited.start();
         QVERIFY(program.start());
@@ -106,8 +78,8 @@ private slots:
     {
         ProgramFixture program(pellmor::test::miniatureSchemaSql());
         program.startOnTable("eableablg1");
-        LockHolder other(program.database);
-        QVERIFY(other.holding(program.database));
+        const FileLockHolder other(program.database, FileLockHolder::Kind::Exclusive, 2);
+        QVERIFY(other.holding());
         program.check->ButtonCheckClick();
         QCOMPARE(program.check->CheckRowCount, 2);
         QVERIFY2(program.desktop.errors.isEmpty(), qPrintable(program.desktop.errors.join('|')));
