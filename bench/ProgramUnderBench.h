@@ -49,6 +49,20 @@ struct ProgramUnderBench {
         list->setCurrentItem(item);
     }
 
+    // The details grid filled with the first readings of the table and the
+    // text of their type, six columns, as a grid to export.
+    static void showReadingsInDetails(int rows)
+    {
+        auto& details = DbAccess->ADODataSetDyn2;
+        details.close();
+        // The dialect of the auditors' queries limits the rows with TOP.
+        details.setCommandText("SELECT TOP " + std::to_string(rows)
+                               + " eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, "
+                                 "eableablg1.ISTABLART, te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON "
+                                 "eableablg1.ABLESTYP = te614.ABLESART");
+        details.open();
+    }
+
     BenchDesktop desktop;
     QTemporaryDir dir;
 };

@@ -19,18 +19,12 @@ int main(int argc, char** argv)
     }
     const int rows = argc > 2 ? std::atoi(argv[2]) : 100000;
     pellmor::bench::ProgramUnderBench program(argv[1], "eableablg1");
-    auto& details = DbAccess->ADODataSetDyn2;
-    // The dialect of the auditors' queries limits the rows with TOP.
-    details.setCommandText("SELECT TOP " + std::to_string(rows)
-                           + " eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, "
-                             "eableablg1.ISTABLART, te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON "
-                             "eableablg1.ABLESTYP = te614.ABLESART");
-    details.open();
+    program.showReadingsInDetails(rows);
     const long before = pellmor::bench::statusKb("VmHWM");
     const auto start = std::chrono::steady_clock::now();
     CheckAuditAction->DBGridToExcel(CheckAuditAction->DBGrid3, 1, 1);
     const double seconds = pellmor::bench::secondsSince(start);
-    std::printf("exported %d rows x 6 columns in %.3f s\n", details.recordCount(), seconds);
+    std::printf("exported %d rows x 6 columns in %.3f s\n", DbAccess->ADODataSetDyn2.recordCount(), seconds);
     std::printf("peak resident memory %ld kB (before the export %ld kB)\n", pellmor::bench::statusKb("VmHWM"), before);
     return 0;
 }

@@ -104,11 +104,7 @@ int main(int argc, char** argv)
     const Timing crossTab = timeWithAndWithout(rounds, [] { CrossTab->ButtonShowClick(); });
     std::printf("cross tab: %d rows\n", CrossTab->CrossRowCount);
 
-    DbAccess->ADODataSetDyn2.close();
-    DbAccess->ADODataSetDyn2.setCommandText(
-        "SELECT TOP 100000 eableablg1.ANLAGE, eableablg1.SPARTE, eableablg1.ABLBELNR, eableablg1.ABLESTYP, "
-        "eableablg1.ISTABLART, te614.TEXT40 FROM eableablg1 LEFT JOIN te614 ON eableablg1.ABLESTYP = te614.ABLESART");
-    DbAccess->ADODataSetDyn2.open();
+    program.showReadingsInDetails(100000);
     const Timing workbook =
         timeWithAndWithout(rounds, [] { CheckAuditAction->DBGridToExcel(CheckAuditAction->DBGrid3, 1, 1); });
 
