@@ -226,7 +226,8 @@ private slots:
             << "UPDATE eableablg1 SET V_ZWSTAND=9999 WHERE ABLBELNR='100000000001';" << 0 << QByteArray("reproduced");
         QTest::newRow("an installation number altered: same count, other rows")
             << "UPDATE eableablg1 SET ANLAGE='4000000005' WHERE ABLBELNR='100000000003';" << 1
-            << QByteArray("changed: the rows differ (2 rows now and then)");
+            << QByteArray("changed: the rows differ (2 rows now and then; the query sets no order, so the same rows in "
+                          "another order differ as well)");
         QTest::newRow("a reading type altered: one installation more")
             << "UPDATE eableablg1 SET ABLESTYP='01' WHERE ABLBELNR='100000000004';" << 1
             << QByteArray("changed: 3 rows now, 2 then");
@@ -248,6 +249,20 @@ private slots:
         QCOMPARE(lastLine(run.out), verdict);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.out.startsWith("Entry 1: check on eableablg1, recorded "), run.out.constData());
+    }
+
+    // A query that sorts its rows: a difference lies in the rows themselves.
+    void aSortedQueryThatDiffersSaysNothingOfOrder()
+    {
+        Program program;
+        program.recordStep("details",
+                           "SELECT eableablg1.ABLBELNR, eableablg1.V_ZWSTAND FROM eableablg1 ORDER BY eableablg1.ABLBELNR",
+                           -1);
+        program.sql("UPDATE eableablg1 SET V_ZWSTAND=9999 WHERE ABLBELNR='100000000001';");
+        const Run run = program.history({"--verify", "1"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(lastLine(run.out), QByteArray("changed: the rows differ (4 rows now and then)"));
+        QCOMPARE(run.exitCode, 1);
     }
 
     void aDroppedDataTableFailsWithTheEnginesReason()

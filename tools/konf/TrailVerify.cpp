@@ -5,14 +5,33 @@
 #include "data/CutOffs.h"
 #include "data/DbError.h"
 #include "data/StatementRun.h"
+#include "data/dialect/SqlParser.h"
 
 #include <QString>
 
 #include <charconv>
 #include <memory>
+#include <variant>
 
 namespace pellmor::konf {
 namespace {
+
+// Whether the query sorts its rows itself. Without an ORDER BY the engine
+// gives them in the order its plan meets them, and a server may give the
+// same rows in another order from one run to the next (a parallel scan, a
+// scan that joins another session's); a crosstab sorts by its row headings.
+bool querySortsItsRows(const std::string& query)
+{
+    try {
+        const data::dialect::ParsedStatement parsed = data::dialect::parseSql(query);
+        if (const auto* select = std::get_if<data::dialect::Query>(&parsed.body))
+            return !select->orderBy.empty();
+        return std::holds_alternative<data::dialect::Crosstab>(parsed.body);
+    } catch (const data::dialect::SqlSyntaxError&) {
+        // Not a statement of the dialect: nothing says it sorts.
+        return false;
+    }
+}
 
 struct ActionRows {
     std::string_view action;
@@ -140,7 +159,10 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
         return 1;
     }
     if (now->digest() != *digestThen) {
-        writeLine(stdout, "changed: the rows differ (" + rowsText(rowsNow) + " now and then)");
+        writeLine(stdout, "changed: the rows differ (" + rowsText(rowsNow) + " now and then"
+                              + (querySortsItsRows(*query) ? ")"
+                                                           : "; the query sets no order, so the same rows in "
+                                                             "another order differ as well)"));
         return 1;
     }
     writeLine(stdout, "reproduced");
