@@ -2,6 +2,7 @@
 
 #include "data/AccessSignature.h"
 #include "data/SqlText.h"
+#include "tools/import/TableLayoutRule.h"
 
 #include <sqlite3.h>
 
@@ -37,14 +38,6 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 std::string quoted(const std::string& name) { return data::sqlQuotedIdentifier(name); }
-
-const ImportColumn* findColumn(const std::vector<ImportColumn>& columns, const char* name)
-{
-    for (const ImportColumn& column : columns)
-        if (strcasecmp(column.name.c_str(), name) == 0)
-            return &column;
-    return nullptr;
-}
 
 // Binds one value in the form its column's type gives it.
 int bindValue(sqlite3_stmt* stmt, int index, const ImportColumn& column, const std::optional<std::string>& value)
@@ -233,14 +226,8 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
         written.note = clusterOrSayWhyNot(table, columns);
         written.clustered = written.note.empty();
     }
-    // One index on (ANLAGE, ABLESTYP) covers the check's grouping and finds
-    // the details; an index on ANLAGE alone would lure the planner away from
-    // it and make the check several times slower.
-    if (findColumn(columns, "ANLAGE") && findColumn(columns, "ABLESTYP")) {
-        execute("CREATE INDEX " + quoted(table + "_anlage_ablestyp") + " ON " + quoted(table) + " ("
-                    + quoted(findColumn(columns, "ANLAGE")->name) + ", "
-                    + quoted(findColumn(columns, "ABLESTYP")->name) + ")",
-                table);
+    if (const std::string index = checkIndexStatement(table, quoted(table), columns, quoted); !index.empty()) {
+        execute(index, table);
         written.indexed = true;
     }
     return written;
@@ -248,32 +235,23 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
 
 std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns)
 {
-    const ImportColumn* anlage = findColumn(columns, "ANLAGE");
-    const ImportColumn* beleg = findColumn(columns, "ABLBELNR");
-    if (!anlage || !beleg)
-        return "the table has no columns ANLAGE and ABLBELNR to key it by";
-    const std::string key = quoted(anlage->name) + ", " + quoted(beleg->name);
     const std::string t = quoted(table);
-
-    std::string clash;
-    const auto firstClash = [&](const std::string& sql) {
+    const ClusterKey clusterBy = clusterKey(t, columns, quoted, [&](const std::string& sql) {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
             throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_));
         Statement statement(raw);
-        if (sqlite3_step(raw) == SQLITE_ROW) {
-            const auto* a = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-            const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
-            clash = std::string(a ? a : "(none)") + " / " + (b ? b : "(none)");
-            return true;
-        }
-        return false;
-    };
-    if (firstClash("SELECT " + key + " FROM " + t + " WHERE " + quoted(anlage->name) + " IS NULL OR "
-                   + quoted(beleg->name) + " IS NULL LIMIT 1"))
-        return "a row has no value in ANLAGE or ABLBELNR (" + clash + "), so they cannot key the table";
-    if (firstClash("SELECT " + key + " FROM " + t + " GROUP BY " + key + " HAVING count(*) > 1 LIMIT 1"))
-        return "ANLAGE and ABLBELNR are not unique (" + clash + " occurs more than once)";
+        std::vector<std::optional<std::string>> row;
+        if (sqlite3_step(raw) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(raw); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+                row.push_back(text ? std::optional<std::string>(text) : std::nullopt);
+            }
+        return row;
+    });
+    if (!clusterBy.refusal.empty())
+        return clusterBy.refusal;
+    const std::string& key = clusterBy.columnsSql;
 
     const std::string staging = quoted(table + " (clustered)");
     execute("CREATE TABLE " + staging + " (" + columnDefinitions(columns) + ", PRIMARY KEY (" + key

@@ -9,11 +9,11 @@
 #include "data/dialect/PostgresDialect.h"
 #include "tools/import/PostgresColumnTypes.h"
 #include "tools/import/PostgresCopyStream.h"
+#include "tools/import/TableLayoutRule.h"
 
 #include <libpq-fe.h>
 
 #include <optional>
-#include <strings.h>
 
 namespace pellmor::importing {
 namespace {
@@ -44,14 +44,6 @@ std::string oneLine(const std::string& message)
         start = end + 1;
     }
     return line;
-}
-
-const ImportColumn* findColumn(const std::vector<ImportColumn>& columns, const char* name)
-{
-    for (const ImportColumn& column : columns)
-        if (strcasecmp(column.name.c_str(), name) == 0)
-            return &column;
-    return nullptr;
 }
 
 } // namespace
@@ -209,13 +201,9 @@ TableWritten ImportPostgres::writeTable(TableSource& source, const std::string& 
         written.note = clusterOrSayWhyNot(table, columns);
         written.clustered = written.note.empty();
     }
-    // The same one index as in the SQLite file: (ANLAGE, ABLESTYP) serves the
-    // check's grouping and finds the details.
-    if (findColumn(columns, "ANLAGE") && findColumn(columns, "ABLESTYP")) {
-        execute("CREATE INDEX " + postgresIdentifier(table + "_anlage_ablestyp") + " ON " + qualified(table) + " ("
-                    + postgresIdentifier(findColumn(columns, "ANLAGE")->name) + ", "
-                    + postgresIdentifier(findColumn(columns, "ABLESTYP")->name) + ")",
-                table);
+    if (const std::string index = checkIndexStatement(table, qualified(table), columns, postgresIdentifier);
+        !index.empty()) {
+        execute(index, table);
         written.indexed = true;
     }
     return written;
@@ -223,24 +211,12 @@ TableWritten ImportPostgres::writeTable(TableSource& source, const std::string& 
 
 std::string ImportPostgres::clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns)
 {
-    const ImportColumn* anlage = findColumn(columns, "ANLAGE");
-    const ImportColumn* beleg = findColumn(columns, "ABLBELNR");
-    if (!anlage || !beleg)
-        return "the table has no columns ANLAGE and ABLBELNR to key it by";
-    const std::string key = postgresIdentifier(anlage->name) + ", " + postgresIdentifier(beleg->name);
     const std::string t = qualified(table);
-    const auto clashOf = [](const std::vector<std::optional<std::string>>& row) {
-        return row.at(0).value_or("(none)") + " / " + row.at(1).value_or("(none)");
-    };
-    if (const auto row = firstRow("SELECT " + key + " FROM " + t + " WHERE " + postgresIdentifier(anlage->name)
-                                      + " IS NULL OR " + postgresIdentifier(beleg->name) + " IS NULL LIMIT 1",
-                                  {}, table);
-        !row.empty())
-        return "a row has no value in ANLAGE or ABLBELNR (" + clashOf(row) + "), so they cannot key the table";
-    if (const auto row = firstRow("SELECT " + key + " FROM " + t + " GROUP BY " + key + " HAVING count(*) > 1 LIMIT 1",
-                                  {}, table);
-        !row.empty())
-        return "ANLAGE and ABLBELNR are not unique (" + clashOf(row) + " occurs more than once)";
+    const ClusterKey clusterBy = clusterKey(t, columns, postgresIdentifier,
+                                            [&](const std::string& sql) { return firstRow(sql, {}, table); });
+    if (!clusterBy.refusal.empty())
+        return clusterBy.refusal;
+    const std::string& key = clusterBy.columnsSql;
 
     // The key, and the rows rewritten in its order: the details of one
     // installation then lie together on few pages, as in the clustered file.
