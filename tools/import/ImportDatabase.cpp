@@ -203,10 +203,7 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
     written.name = table;
     source.readRows([&](const Row& row) {
         const std::int64_t number = written.rows + 1;
-        if (row.size() != columns.size())
-            throw ImportError(sourceFile, table, number,
-                              "the row has " + std::to_string(row.size()) + " values for "
-                                  + std::to_string(columns.size()) + " columns");
+        requireOneValuePerColumn(row, columns, sourceFile, table, number);
         for (std::size_t i = 0; i < row.size(); ++i)
             bindValue(raw, static_cast<int>(i + 1), columns[i], row[i]);
         const int rc = sqlite3_step(raw);

@@ -179,10 +179,7 @@ TableWritten ImportPostgres::writeTable(TableSource& source, const std::string& 
         PostgresCopyStream copy(conn_, "COPY " + qualified(table) + " FROM STDIN");
         source.readRows([&](const Row& row) {
             const std::int64_t number = written.rows + 1;
-            if (row.size() != columns.size())
-                throw ImportError(sourceFile, table, number,
-                                  "the row has " + std::to_string(row.size()) + " values for "
-                                      + std::to_string(columns.size()) + " columns");
+            requireOneValuePerColumn(row, columns, sourceFile, table, number);
             copy.add(columns, row);
             written.rows = number;
             if (progress && number % kProgressEvery == 0)

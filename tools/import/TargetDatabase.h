@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pellmor::importing {
 
@@ -26,6 +27,16 @@ struct TableWritten {
 
 // Called after every so many rows with the rows written so far.
 using RowProgress = std::function<void(std::int64_t rows)>;
+
+// Refuses a row (number counts from 1) that has not one value per column.
+inline void requireOneValuePerColumn(const Row& row, const std::vector<ImportColumn>& columns,
+                                     const std::string& sourceFile, const std::string& table, std::int64_t number)
+{
+    if (row.size() != columns.size())
+        throw ImportError(sourceFile, table, number,
+                          "the row has " + std::to_string(row.size()) + " values for " + std::to_string(columns.size())
+                              + " columns");
+}
 
 class TargetDatabase {
 public:
