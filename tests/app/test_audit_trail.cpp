@@ -17,7 +17,6 @@
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
-#include <QCryptographicHash>
 #include <QtTest>
 
 #include <optional>
@@ -80,11 +79,7 @@ private slots:
         // The file's size and SHA-256, against the bytes read back and hashed here.
         const auto file = queryRows(db, "SELECT FILE_PATH, FILE_SIZE, FILE_SHA256, RESULT_SHA256 FROM PELLMOR_HISTORY "
                                         "WHERE ACTION = 'download'").at(0);
-        const std::string bytes = pellmor::test::readFileBytes(file.at(0));
-        QCOMPARE(file.at(1), std::to_string(bytes.size()));
-        QCOMPARE(QString::fromStdString(file.at(2)),
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex()));
+        QCOMPARE((std::vector<std::string>{file.at(1), file.at(2)}), pellmor::test::fileSizeAndSha256(file.at(0)));
         QCOMPARE(file.at(3).size(), std::size_t(64));
     }
 

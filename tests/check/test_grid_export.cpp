@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSysInfo>
-#include <QCryptographicHash>
 #include <QtTest>
 
 #include <ctime>
@@ -353,11 +352,7 @@ private slots:
         // The workbook's own file, its size and SHA-256 against the bytes hashed here.
         const auto file = pellmor::test::queryRows(program->database, "SELECT FILE_PATH, FILE_SIZE, FILE_SHA256 FROM "
                                                                       "PELLMOR_HISTORY WHERE ACTION = 'Grid2Excel'").at(0);
-        const std::string bytes = pellmor::test::readFileBytes(file.at(0));
-        QCOMPARE(file.at(1), std::to_string(bytes.size()));
-        QCOMPARE(QString::fromStdString(file.at(2)),
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex()));
+        QCOMPARE((std::vector<std::string>{file.at(1), file.at(2)}), pellmor::test::fileSizeAndSha256(file.at(0)));
     }
 
     void theCrossTabsWorkbookKeepsTheExpandedQueryWithItsLines()

@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include <QCryptographicHash>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -38,6 +40,13 @@ std::string readFileBytes(const std::filesystem::path& path)
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> fileSizeAndSha256(const std::filesystem::path& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(readFileBytes(path));
+    return {std::to_string(bytes.size()),
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString()};
 }
 
 } // namespace pellmor::test

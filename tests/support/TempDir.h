@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellmor::test {
 
@@ -21,5 +22,9 @@ private:
 };
 
 std::string readFileBytes(const std::filesystem::path& path);
+
+// The file's size in bytes and its SHA-256 in lower-case hex, both as text,
+// computed by Qt: the figures a trail entry gives for a file it wrote.
+std::vector<std::string> fileSizeAndSha256(const std::filesystem::path& path);
 
 } // namespace pellmor::test
