@@ -53,12 +53,8 @@ void TCheckAuditAction::DBGridToExcel(pellmor::data::DBGrid* Grid, int FirstColu
     pellmor::data::HistoryEntry step =
         pellmor::ui::stepEntry("Grid2Excel", Label12->text(), dataset.commandText(), dataset, rows, false, started);
     // The workbook is small beside the rows it came from: read once more for its digest.
-    pellmor::data::ignoringErrors("take the workbook's digest", [&] {
-        const pellmor::data::FileDigest written = pellmor::data::digestOfFile(file);
-        step.filePath = file;
-        step.fileSize = static_cast<long long>(written.size);
-        step.fileDigest = written.sha256;
-    });
+    pellmor::data::ignoringErrors("take the workbook's digest",
+                                  [&] { step.recordFile(file, pellmor::data::digestOfFile(file)); });
     pellmor::ui::recordStep(step);
 }
 

@@ -5,6 +5,8 @@
 // result can still be reproduced (the digest of its rows).
 #pragma once
 
+#include "data/ResultDigest.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -29,6 +31,14 @@ struct HistoryEntry {
     std::string filePath;     // a download or workbook: the file written
     long long fileSize = -1;
     std::string fileDigest;
+
+    // The file a download or workbook step wrote, with its size and SHA-256.
+    void recordFile(std::string path, const FileDigest& written)
+    {
+        filePath = std::move(path);
+        fileSize = static_cast<long long>(written.size);
+        fileDigest = written.sha256;
+    }
 };
 
 // The columns of PELLMOR_HISTORY in order, and its statement for the engine

@@ -115,7 +115,7 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-WrittenFile writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows)
+data::FileDigest writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows)
 {
     const std::filesystem::path directory = target.parent_path();
     std::error_code created;

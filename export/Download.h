@@ -6,6 +6,8 @@
 //   ON eableablg1.ABLESTYP=te614.ABLESART) LEFT JOIN te436 ON eableablg1.ISTABLART=te436.ISTABLART
 #pragma once
 
+#include "data/ResultDigest.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -39,11 +41,7 @@ public:
 // when complete, so a failure never destroys an earlier download. Every line
 // ends with CR LF. Throws DownloadError naming the directory and the reason.
 // Gives the file's size and SHA-256, taken as it was written.
-struct WrittenFile {
-    std::uintmax_t size = 0;
-    std::string sha256;
-};
-WrittenFile writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows);
+data::FileDigest writeDownloadFile(const std::filesystem::path& target, const DownloadRows& rows);
 
 // The user's download directory (created when missing); tests may set another.
 std::filesystem::path downloadDirectory();

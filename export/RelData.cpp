@@ -155,10 +155,7 @@ void TFormRelData::ButtonShowClick()
     QString failure;
     if (n > 0) {
         try {
-            const pellmor::exporting::WrittenFile written = pellmor::exporting::writeDownloadFile(target, rows);
-            step.filePath = target.string();
-            step.fileSize = static_cast<long long>(written.size);
-            step.fileDigest = written.sha256;
+            step.recordFile(target.string(), pellmor::exporting::writeDownloadFile(target, rows));
         } catch (const pellmor::exporting::DownloadError& e) {
             failure = QString::fromStdString(e.what());
             pellmor::data::logIgnoredError("the download file", e);
