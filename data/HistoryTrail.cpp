@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/DesktopIdentity.h"
 #include "data/Engine.h"
 #include "data/IgnoredErrors.h"
 #include "data/SqlText.h"
@@ -10,11 +11,6 @@
 
 #include <QDateTime>
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -47,31 +43,6 @@ constexpr Column kColumns[] = {
     {"FILE_SIZE", "INTEGER", "bigint"},
     {"FILE_SHA256", "TEXT", "text"},
 };
-
-std::string osUser()
-{
-    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
-        return entry->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
-}
-
-std::string hostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
-}
-
-// The desktop's offset from UTC as ISO 8601 writes it: +01:00, -03:30.
-std::string utcOffset(int seconds)
-{
-    char out[16];
-    const int minutes = std::abs(seconds) / 60 % (24 * 60);
-    std::snprintf(out, sizeof out, "%c%02d:%02d", seconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return out;
-}
 
 std::string text(const std::string& value) { return value.empty() ? "NULL" : sqlQuoted(value); }
 
@@ -121,7 +92,7 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
         Engine& engine = connection.engine();
         const QDateTime now = QDateTime::currentDateTime();
         const std::string utc = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
-        const std::string offset = utcOffset(now.offsetFromUtc());
+        const std::string offset = utcOffsetText(now.offsetFromUtc());
         const std::string name = engine.name();
         if (name != "PostgreSQL")
             engine.run(historyTableSql(name));
@@ -131,7 +102,7 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
         const std::vector<std::string> values = {
             text(utc),
             text(offset),
-            text(osUser()),
+            text(operatingSystemUser()),
             text(hostName()),
             text(entry.action),
             text(entry.dataTable),

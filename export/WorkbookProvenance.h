@@ -31,11 +31,4 @@ void stampFromSystem(WorkbookProvenance& provenance, const QDateTime& now);
 // UTC itself is "+00:00", never "Z".
 std::string isoTimeWithOffset(const QDateTime& time);
 
-// The name of the effective user: the password database's entry, else $USER,
-// else the numeric user id.
-std::string operatingSystemUser();
-
-// The host name; an unreadable one is written as its cause.
-std::string hostName();
-
 } // namespace pellmor::exporting
