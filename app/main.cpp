@@ -2,14 +2,14 @@
 // and opens the database, or ends the process), the splash and wait windows,
 // then the dialogs, then the message loop, whose first act runs the main
 // window's show handler.
-#include "app/Pellmor.h"
-#include "app/ShowWait.h"
-#include "app/SplashScreen.h"
-#include "check/CheckAuditAction.h"
-#include "crosstab/Cross2.h"
-#include "crosstab/CrossTab.h"
-#include "export/RelData.h"
-#include "data/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/ShowWait.h"
+#include "ui/SplashScreen.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/RelData.h"
+#include "ui/DbAccess.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,10 +23,10 @@ int main(int argc, char* argv[])
     new TPellmor();
     new TSplashScreen();
     new TShowWait();
-    new TCheckAuditAction();
-    new TCrossTab();
-    new TFormRelData();
-    new TFormCross2();
+    new TCheckAuditAction(Pellmor->workspace);
+    new TCrossTab(Pellmor->workspace);
+    new TFormRelData(Pellmor->workspace);
+    new TFormCross2(Pellmor->workspace);
 
     QTimer::singleShot(0, Pellmor, [] { Pellmor->FormShow(); });
     return QApplication::exec();

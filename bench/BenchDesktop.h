@@ -2,8 +2,8 @@
 // is timed without waiting for anyone.
 #pragma once
 
-#include "kit/Desktop.h"
-#include "kit/Form.h"
+#include "ui/kit/Desktop.h"
+#include "ui/kit/Form.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -134,7 +134,7 @@ inline void loadDemoData(const BenchServer& server, const std::string& demoFile,
     const std::string stamp = demoFileStamp(demoFile);
     const std::string admin = server.superuserPsql("postgres");
     if (psqlValue(admin, "SELECT pg_catalog.shobj_description(oid, 'pg_database') FROM pg_catalog.pg_database "
-                         "WHERE datname = " + data::sqlQuoted(database))
+                         "WHERE datname = " + pellmor::jetsql::sqlQuoted(database))
         == stamp) {
         std::printf("demo data: already in database %s\n", database.c_str());
         return;
@@ -177,7 +177,7 @@ inline void loadDemoData(const BenchServer& server, const std::string& demoFile,
         for (const auto& [name, sql] : objects(type))
             timeShell(psql + " -c " + shellQuote(sql));
     timeShell(psql + " -c ANALYZE");
-    timeShell(admin + " -c " + shellQuote("COMMENT ON DATABASE " + database + " IS " + data::sqlQuoted(stamp)));
+    timeShell(admin + " -c " + shellQuote("COMMENT ON DATABASE " + database + " IS " + pellmor::jetsql::sqlQuoted(stamp)));
     std::printf("demo data: loaded into database %s in %.1f s\n", database.c_str(), secondsSince(start));
 }
 

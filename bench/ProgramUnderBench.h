@@ -2,11 +2,11 @@
 // benchmark's choosing, with the check dialog shown and a table selected.
 #pragma once
 
-#include "app/Pellmor.h"
-#include "kit/ProgramDirectory.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/ProgramDirectory.h"
 #include "bench/BenchDesktop.h"
-#include "check/CheckAuditAction.h"
-#include "data/DbAccess.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -38,7 +38,7 @@ struct ProgramUnderBench {
         ui::setProgramDirectory(dir.path().toStdString());
         new TDbAccess();
         new TPellmor();
-        new TCheckAuditAction();
+        new TCheckAuditAction(Pellmor->workspace);
         CheckAuditAction->FormShow();
         QListWidget* list = CheckAuditAction->ListBox2;
         QListWidgetItem* item = list->findItems(QString::fromStdString(table), Qt::MatchExactly).value(0);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bench/BenchSupport.h"
-#include "data/SqlText.h"
+#include "jetsql/SqlText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +69,7 @@ public:
                     const std::string& scratchTable, int limit)
         : database_(database), rowsFile_(workDirectory + "/scratch-rows.db"), scratchTable_(scratchTable)
     {
-        const std::string attach = "ATTACH " + data::sqlQuoted(rowsFile_) + " AS bench;\n";
+        const std::string attach = "ATTACH " + pellmor::jetsql::sqlQuoted(rowsFile_) + " AS bench;\n";
         const std::string prepare = workDirectory + "/prepare.sql";
         writeTextFile(prepare, attach + "DROP TABLE IF EXISTS bench.SCRATCH_ROWS;\n"
                                         "CREATE TABLE bench.SCRATCH_ROWS (ANLAGE varchar(20));\n"
@@ -106,7 +106,7 @@ private:
     std::string workScript(const std::string& sql) const
     {
         const std::string path = rowsFile_ + ".check.sql";
-        writeTextFile(path, "ATTACH " + data::sqlQuoted(rowsFile_) + " AS bench;\n" + sql);
+        writeTextFile(path, "ATTACH " + pellmor::jetsql::sqlQuoted(rowsFile_) + " AS bench;\n" + sql);
         return path;
     }
 

@@ -9,7 +9,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ProgramUnderBench.h"
 #include "bench/ShellBaseline.h"
-#include "crosstab/CrossTab.h"
+#include "ui/CrossTab.h"
 
 #include <QApplication>
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 
     pellmor::bench::ProgramUnderBench program(database, table);
     std::ofstream(program.dir.filePath("konf1.txt").toStdString(), std::ios::binary) << templateText;
-    new TCrossTab();
+    new TCrossTab(Pellmor->workspace);
     CrossTab->FormShow();
 
     // The query exactly as the dialog holds it after reading konf1.txt; Show

@@ -22,8 +22,8 @@
 #include "data/Dataset.h"
 #include "data/QueryRun.h"
 #include "data/StatementRun.h"
-#include "data/dialect/SqlDialect.h"
-#include "data/dialect/SqlParser.h"
+#include "jetsql/SqlDialect.h"
+#include "jetsql/SqlParser.h"
 
 #include "DemoTexts.h"
 
@@ -138,11 +138,11 @@ Figures figuresOf(const std::vector<Cost>& runs)
 // Parsing and translating one text as runJetStatement does, without sending
 // anything: a crosstab gives both of its statements, with the pivot values
 // the run would have found.
-std::size_t translateOnce(const data::dialect::SqlDialect& dialect, const std::string& text,
+std::size_t translateOnce(const jetsql::SqlDialect& dialect, const std::string& text,
                           const std::vector<std::optional<std::string>>& pivotValues)
 {
-    const data::dialect::ParsedStatement statement = data::dialect::parseSql(text);
-    if (!std::holds_alternative<data::dialect::Crosstab>(statement.body))
+    const jetsql::ParsedStatement statement = jetsql::parseSql(text);
+    if (!std::holds_alternative<jetsql::Crosstab>(statement.body))
         return dialect.translate(statement).size();
     std::size_t size = 0;
     if (const std::optional<std::string> listing = dialect.pivotValuesQuery(statement))
@@ -152,7 +152,7 @@ std::size_t translateOnce(const data::dialect::SqlDialect& dialect, const std::s
 
 // Many runs, since one takes microseconds; the median leaves out the runs
 // that another process interrupted, the slowest shows what such a run costs.
-void timeTranslation(const data::dialect::SqlDialect& dialect, const char* name, const std::string& text,
+void timeTranslation(const jetsql::SqlDialect& dialect, const char* name, const std::string& text,
                      const std::vector<std::optional<std::string>>& pivotValues)
 {
     constexpr int kWarmUp = 200;
@@ -208,7 +208,7 @@ std::string crosstabText(const CrosstabForm& form, const std::string& table, con
 {
     std::string out = "SELECT t.ANLAGE";
     for (const std::string& type : types)
-        out += ", " + filled(form.value, "c", filled(form.cell, "v", data::sqlQuoted(type))) + " AS \"" + type + '"';
+        out += ", " + filled(form.value, "c", filled(form.cell, "v", pellmor::jetsql::sqlQuoted(type))) + " AS \"" + type + '"';
     return out + " FROM " + table + " AS t GROUP BY t.ANLAGE" + form.order;
 }
 
@@ -239,7 +239,7 @@ int main(int argc, char** argv)
     }
     const std::string database = args[0];
     const std::string table = args.size() > 1 ? args[1] : "eableablg1";
-    const std::string q = data::sqlTableName(table);
+    const std::string q = pellmor::jetsql::sqlTableName(table);
     const std::string jet =
         "TRANSFORM Count(*) SELECT t.ANLAGE FROM " + q + " AS t GROUP BY t.ANLAGE PIVOT t.ABLESTYP";
     QTemporaryDir work;
@@ -261,7 +261,7 @@ int main(int argc, char** argv)
     }
     std::string baseline = "SELECT ANLAGE";
     for (const std::string& type : types)
-        baseline += ", COUNT(CASE WHEN ABLESTYP = " + data::sqlQuoted(type) + " THEN 1 END) AS \"" + type + '"';
+        baseline += ", COUNT(CASE WHEN ABLESTYP = " + pellmor::jetsql::sqlQuoted(type) + " THEN 1 END) AS \"" + type + '"';
     baseline += " FROM " + q + " GROUP BY ANLAGE";
     const auto shellCommandFor = [&](const std::string& name, const std::string& sql) {
         const std::string script = work.filePath(QString::fromStdString(name + ".sql")).toStdString();
@@ -338,7 +338,7 @@ int main(int argc, char** argv)
     std::printf("\n");
 
     // Parsing and translation alone, the pivot values given.
-    const data::dialect::SqlDialect& dialect = engine.dialect();
+    const jetsql::SqlDialect& dialect = engine.dialect();
     const std::vector<std::optional<std::string>> values(types.begin(), types.end());
     const std::string typeText = "Turnusablesung";
     const auto expanded = [&](std::string_view konf) {
@@ -495,7 +495,7 @@ int main(int argc, char** argv)
     for (const std::string& test : tests) {
         std::string sum;
         for (const std::string& type : types)
-            sum += (sum.empty() ? "(" : " + (") + filled(test, "v", data::sqlQuoted(type)) + ')';
+            sum += (sum.empty() ? "(" : " + (") + filled(test, "v", pellmor::jetsql::sqlQuoted(type)) + ')';
         const Figures f = engineFigures("SELECT sum(" + sum + ") FROM " + q + " AS t");
         if (&test == &tests.front())
             plainTests = f.best.cpu;

@@ -6,7 +6,7 @@
 #include "check/CheckQueries.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "engines/DbError.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "bench/ShellBaseline.h"
 #include "export/Download.h"
 #include "export/DownloadRows.h"
-#include "export/RelData.h"
+#include "ui/RelData.h"
 
 #include <QApplication>
 
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     pellmor::bench::ProgramUnderBench program(database, "eableablg1");
     const std::filesystem::path out = std::filesystem::path(program.dir.path().toStdString()) / "Downloads";
     pellmor::exporting::setDownloadDirectory(out);
-    new TFormRelData();
+    new TFormRelData(Pellmor->workspace);
     FormRelData->FormShow();
     FormRelData->setItemIndex(0);
 

@@ -4,7 +4,7 @@
 //   bench_export DATABASE [ROWS]    (runs on Qt's offscreen platform)
 #include "bench/BenchSupport.h"
 #include "bench/ProgramUnderBench.h"
-#include "data/DBGrid.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QApplication>
 

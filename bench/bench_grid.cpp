@@ -4,8 +4,8 @@
 //   bench_grid DATABASE [TABLE]    (runs on Qt's offscreen platform)
 #include "bench/BenchSupport.h"
 #include "data/Connection.h"
-#include "data/DBGrid.h"
-#include "data/DataSource.h"
+#include "ui/kit/DBGrid.h"
+#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
 
 #include <QApplication>

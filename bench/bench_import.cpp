@@ -134,7 +134,7 @@ int main(int argc, char** argv)
             const ProcessRun imported = runMeasured("rm -f " + shellQuote(target) + " && " + shellQuote(importTool)
                                                     + " access " + shellQuote(access) + " --table " + shellQuote(name)
                                                     + " --into " + shellQuote(target) + " --quiet");
-            const std::string rows = scalar(target, "SELECT count(*) FROM " + pellmor::data::sqlQuotedIdentifier(name));
+            const std::string rows = scalar(target, "SELECT count(*) FROM " + pellmor::jetsql::sqlQuotedIdentifier(name));
             const std::string piped = folder + "/piped.db";
             const ProcessRun shellRun = runMeasured(
                 "rm -f " + shellQuote(piped) + " && mdb-export " + shellQuote(access) + " " + shellQuote(name)

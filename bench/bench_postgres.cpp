@@ -25,16 +25,16 @@
 #include "bench/ShellBaseline.h"
 #include "check/CheckQueries.h"
 #include "check/FieldWalk.h"
-#include "data/ConnectionString.h"
-#include "data/DbAccess.h"
-#include "data/PostgresEngine.h"
+#include "engines/ConnectionString.h"
+#include "ui/DbAccess.h"
+#include "engines/postgres/PostgresEngine.h"
 #include "data/QueryRun.h"
 #include "data/ScratchTable.h"
-#include "data/dialect/PostgresDialect.h"
-#include "data/dialect/SqlParser.h"
+#include "engines/postgres/PostgresDialect.h"
+#include "jetsql/SqlParser.h"
 #include "export/Download.h"
 #include "export/DownloadRows.h"
-#include "export/RelData.h"
+#include "ui/RelData.h"
 
 #include <QApplication>
 
@@ -67,7 +67,7 @@ void verdict(bool ok, const std::string& what)
 std::string serverSql(const std::string& jet)
 {
     std::string sql =
-        pellmor::data::dialect::postgresDialect().translate(pellmor::data::dialect::parseSql(jet));
+        pellmor::data::postgresDialect().translate(pellmor::jetsql::parseSql(jet));
     std::replace(sql.begin(), sql.end(), '\n', ' ');
     return sql;
 }
@@ -105,7 +105,7 @@ std::string scratchFolder(const std::string& part)
 int expectedScratchRows(const std::string& psql, const std::string& type)
 {
     const int all = std::atoi(psqlValue(psql, "SELECT count(DISTINCT anlage) FROM " + kTable + " WHERE ablestyp = "
-                                                  + pellmor::data::sqlQuoted(type))
+                                                  + pellmor::jetsql::sqlQuoted(type))
                                   .c_str());
     return std::min(all, kInstallationCutOff);
 }
@@ -119,7 +119,7 @@ void verifyScratchTable(const std::string& adminPsql, const std::string& role, c
     const std::string owner = psqlValue(adminPsql, "SELECT pg_catalog.pg_get_userbyid(relowner) FROM pg_catalog.pg_class "
                                                    "WHERE oid = '" + tmp1 + "'::regclass");
     verdict(owner == role, tmp1 + " is owned by " + owner);
-    const std::string q = pellmor::data::sqlQuoted(type);
+    const std::string q = pellmor::jetsql::sqlQuoted(type);
     const std::string figures = psqlValue(
         adminPsql, "SELECT count(*) || ' ' || count(DISTINCT anlage) || ' ' || count(*) FILTER (WHERE NOT EXISTS "
                    "(SELECT 1 FROM " + kTable + " e WHERE e.anlage = t.anlage AND e.ablestyp = " + q + ")) FROM "
@@ -225,7 +225,7 @@ void downloadPart(const std::string& psql)
     std::printf("\n== download: scope TMP1, %s, as %s\n", kTable.c_str(), kAuditor.c_str());
     const std::filesystem::path out = scratchFolder("download");
     pellmor::exporting::setDownloadDirectory(out);
-    new TFormRelData();
+    new TFormRelData(Pellmor->workspace);
     FormRelData->FormShow();
     FormRelData->setItemIndex(0);
 

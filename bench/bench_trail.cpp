@@ -9,10 +9,10 @@
 //   bench_trail DATABASE [ROUNDS]   (a demo database made with --scratch)
 #include "bench/BenchSupport.h"
 #include "bench/ProgramUnderBench.h"
-#include "crosstab/CrossTab.h"
-#include "data/TrailSwitch.h"
+#include "ui/CrossTab.h"
+#include "digest/TrailSwitch.h"
 #include "export/Download.h"
-#include "export/RelData.h"
+#include "ui/RelData.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     std::ofstream(program.dir.filePath("konf1.txt").toStdString(), std::ios::binary)
         << "SELECT #.ANLAGE, #.ABLESTYP, COUNT(*) AS READINGS, MAX(#.ADAT) AS LAST FROM # GROUP BY #.ANLAGE, "
            "#.ABLESTYP\r\n";
-    new TCrossTab();
+    new TCrossTab(Pellmor->workspace);
     CrossTab->FormShow();
     const Timing crossTab = timeWithAndWithout(rounds, [] { CrossTab->ButtonShowClick(); });
     std::printf("cross tab: %d rows\n", CrossTab->CrossRowCount);
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     const Timing workbook =
         timeWithAndWithout(rounds, [] { CheckAuditAction->DBGridToExcel(CheckAuditAction->DBGrid3, 1, 1); });
 
-    new TFormRelData();
+    new TFormRelData(Pellmor->workspace);
     FormRelData->FormShow();
     FormRelData->setItemIndex(0);
     const Timing download = timeWithAndWithout(rounds, [] { FormRelData->ButtonShowClick(); });

@@ -2,7 +2,7 @@
 
 #include "check/TextSlots.h"
 #include "data/Dataset.h"
-#include "data/IgnoredErrors.h"
+#include "engines/IgnoredErrors.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "crosstab/ReplacePlaceholders.h"
 
-#include "data/SqlText.h"
+#include "jetsql/SqlText.h"
 
 namespace pellmor::crosstab {
 namespace {
@@ -33,7 +33,7 @@ std::string ReplacePlaceholders(std::string_view text, std::string_view typeText
         text.remove_suffix(1);
     // A table that is no plain identifier ("eabl 2023") goes in brackets, as
     // the system's own statements write it.
-    const std::string tableName = data::sqlTableName(table);
+    const std::string tableName = jetsql::sqlTableName(table);
     std::string out;
     out.reserve(text.size() + 64);
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -1,9 +1,9 @@
 #include "data/Connection.h"
 
-#include "data/ConnectionString.h"
-#include "data/DbError.h"
-#include "data/PostgresEngine.h"
-#include "data/SqliteEngine.h"
+#include "engines/ConnectionString.h"
+#include "engines/DbError.h"
+#include "engines/postgres/PostgresEngine.h"
+#include "engines/sqlite/SqliteEngine.h"
 
 #include <strings.h>
 

@@ -2,13 +2,18 @@
 // are set, then it is opened; it stays open for the whole run.
 #pragma once
 
-#include "data/Engine.h"
+#include "engines/Engine.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pellmor::data {
+
+// Opens the engine that the provider names ("SQLite", "Microsoft.Jet.OLEDB.4.0",
+// "PostgreSQL"), with the connection string's settings. Throws DbError with
+// the kind of the failure.
+std::unique_ptr<Engine> openEngine(const std::string& providerText, const std::string& connectionString);
 
 class Connection {
 public:

@@ -2,7 +2,7 @@
 #include "data/StatementRun.h"
 
 #include "data/Connection.h"
-#include "data/DbError.h"
+#include "engines/DbError.h"
 
 #include <cctype>
 #include <strings.h>

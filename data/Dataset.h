@@ -3,7 +3,7 @@
 // grids and field links bound to it follow.
 #pragma once
 
-#include "data/Snapshot.h"
+#include "engines/Snapshot.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "data/QueryRun.h"
 
 #include "data/Dataset.h"
-#include "data/DbError.h"
-#include "data/IgnoredErrors.h"
+#include "engines/DbError.h"
+#include "engines/IgnoredErrors.h"
 
 namespace pellmor::data {
 namespace {

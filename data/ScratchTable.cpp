@@ -1,9 +1,10 @@
 #include "data/ScratchTable.h"
 
-#include "data/Batch.h"
+#include "engines/Batch.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/IgnoredErrors.h"
+#include "engines/IgnoredErrors.h"
+#include "engines/ProgramTables.h"
 #include "data/QueryRun.h"
 
 #include <algorithm>
@@ -81,8 +82,8 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
         return result;
     }
     sendStatement(scratch, "DROP TABLE " + table);
-    sendStatement(scratch, "CREATE TABLE " + table + " (ANLAGE varchar(20))");
-    sendStatement(scratch, "SELECT ANLAGE FROM " + table);
+    sendStatement(scratch, "CREATE TABLE " + table + " " + scratchTableColumns(kScratchColumn));
+    sendStatement(scratch, std::string("SELECT ") + kScratchColumn + " FROM " + table);
 
     // The rows go in as one unit of work, which keeps a million rows fast; a
     // row the engine refuses is undone alone.
@@ -91,7 +92,7 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
     const auto writeOne = [&](int i) {
         ignoringErrors("append to the scratch table", [&] { scratch.append(); });
         try {
-            scratch.setFieldText("ANLAGE", valueOf(i));
+            scratch.setFieldText(kScratchColumn, valueOf(i));
             scratch.post();
             ledger.written();
         } catch (const std::exception& e) {

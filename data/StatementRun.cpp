@@ -1,9 +1,9 @@
 #include "data/StatementRun.h"
 
-#include "data/Engine.h"
-#include "data/dialect/SqlDialect.h"
-#include "data/dialect/SqlError.h"
-#include "data/dialect/SqlParser.h"
+#include "engines/Engine.h"
+#include "jetsql/SqlDialect.h"
+#include "jetsql/SqlError.h"
+#include "jetsql/SqlParser.h"
 
 #include <optional>
 #include <vector>
@@ -48,12 +48,12 @@ std::vector<std::optional<std::string>> pivotValues(const Snapshot& listing)
 std::unique_ptr<Snapshot> runJetStatement(Engine& engine, const std::string& text, int rowLimit,
                                          const std::function<void(const std::string&)>& onSend)
 {
-    const dialect::SqlDialect& dialect = engine.dialect();
+    const jetsql::SqlDialect& dialect = engine.dialect();
     // Every translation happens before the first statement is sent, except
     // the crosstab's second step, which needs the values the first one lists.
     try {
-        const dialect::ParsedStatement statement = dialect::parseSql(text);
-        if (!std::holds_alternative<dialect::Crosstab>(statement.body))
+        const jetsql::ParsedStatement statement = jetsql::parseSql(text);
+        if (!std::holds_alternative<jetsql::Crosstab>(statement.body))
             return send(engine, dialect.translate(statement), rowLimit, onSend);
         std::vector<std::optional<std::string>> values;
         if (const std::optional<std::string> listing = dialect.pivotValuesQuery(statement)) {
@@ -61,7 +61,7 @@ std::unique_ptr<Snapshot> runJetStatement(Engine& engine, const std::string& tex
             values = pivotValues(*found);
         }
         return send(engine, dialect.crosstabQuery(statement, values), rowLimit, onSend);
-    } catch (const dialect::SqlSyntaxError& error) {
+    } catch (const jetsql::SqlSyntaxError& error) {
         throw QueryTextError(error.line(), error.column(), error.message(), text);
     }
 }

@@ -5,8 +5,8 @@
 // anything runs; nothing is ever sent half-translated.
 #pragma once
 
-#include "data/DbError.h"
-#include "data/Snapshot.h"
+#include "engines/DbError.h"
+#include "engines/Snapshot.h"
 
 #include <functional>
 #include <memory>

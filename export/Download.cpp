@@ -1,8 +1,8 @@
 #include "export/Download.h"
 
-#include "data/ResultDigest.h"
+#include "digest/ResultDigest.h"
 
-#include "data/SqlText.h"
+#include "jetsql/SqlText.h"
 #include "export/DownloadColumns.h"
 #include "export/DownloadRows.h"
 
@@ -19,7 +19,7 @@ namespace pellmor::exporting {
 std::string downloadQuery(const std::string& scopeTable, const std::string& table)
 {
     const std::string& s = scopeTable;
-    const std::string t = data::sqlTableName(table);
+    const std::string t = jetsql::sqlTableName(table);
     std::string sql = "SELECT ";
     for (const DownloadColumn& column : kDownloadColumns) {
         if (&column != &kDownloadColumns.front())

@@ -6,7 +6,7 @@
 //   ON eableablg1.ABLESTYP=te614.ABLESART) LEFT JOIN te436 ON eableablg1.ISTABLART=te436.ISTABLART
 #pragma once
 
-#include "data/ResultDigest.h"
+#include "digest/ResultDigest.h"
 
 #include <filesystem>
 #include <stdexcept>

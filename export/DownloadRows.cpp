@@ -1,6 +1,6 @@
 #include "export/DownloadRows.h"
 
-#include "data/Snapshot.h"
+#include "engines/Snapshot.h"
 #include "export/Download.h"
 #include "export/DownloadColumns.h"
 

@@ -1,7 +1,7 @@
 #include "export/GridExport.h"
 
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "engines/DbError.h"
 #include "export/ColumnNames.h"
 #include "export/Spreadsheet.h"
 

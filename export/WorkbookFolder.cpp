@@ -1,6 +1,6 @@
 #include "export/WorkbookFolder.h"
 
-#include "data/IgnoredErrors.h"
+#include "engines/IgnoredErrors.h"
 #include "export/Spreadsheet.h"
 
 #include <QDir>

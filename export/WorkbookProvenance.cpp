@@ -1,6 +1,6 @@
 #include "export/WorkbookProvenance.h"
 
-#include "data/DesktopIdentity.h"
+#include "trail/DesktopIdentity.h"
 
 namespace pellmor::exporting {
 

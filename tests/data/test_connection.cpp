@@ -1,8 +1,8 @@
 // The connection string, the choice of engine and how open failures are
 // sorted into their three kinds, on real files.
 #include "data/Connection.h"
-#include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "engines/ConnectionString.h"
+#include "engines/DbError.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 

@@ -2,8 +2,8 @@
 // values, statements without a row set, and rows added through append/post.
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
-#include "data/ValueText.h"
+#include "engines/DbError.h"
+#include "engines/ValueText.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 

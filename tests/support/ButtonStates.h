@@ -2,10 +2,10 @@
 // for a disabled one, so a test pins a whole row of a state table at once.
 #pragma once
 
-#include "check/CheckAuditAction.h"
-#include "crosstab/Cross2.h"
-#include "crosstab/CrossTab.h"
-#include "export/RelData.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/RelData.h"
 
 #include <QString>
 

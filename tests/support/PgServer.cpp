@@ -1,6 +1,6 @@
 #include "support/PgServer.h"
 
-#include "data/SqlText.h"
+#include "jetsql/SqlText.h"
 
 #include <libpq-fe.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 // A connection-string value in double quotes, inner ones doubled, as SQL
 // quotes a name.
-std::string quotedValue(const std::string& value) { return pellmor::data::sqlQuotedIdentifier(value); }
+std::string quotedValue(const std::string& value) { return pellmor::jetsql::sqlQuotedIdentifier(value); }
 
 } // namespace
 

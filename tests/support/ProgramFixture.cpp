@@ -1,13 +1,13 @@
 #include "support/ProgramFixture.h"
 
-#include "app/Pellmor.h"
-#include "kit/ProgramDirectory.h"
-#include "check/CheckAuditAction.h"
-#include "crosstab/Cross2.h"
-#include "crosstab/CrossTab.h"
-#include "export/RelData.h"
-#include "data/DbAccess.h"
-#include "data/TrailGap.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/ProgramDirectory.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/RelData.h"
+#include "ui/DbAccess.h"
+#include "trail/TrailGap.h"
 #include "export/Download.h"
 #include "export/WorkbookFolder.h"
 #include "support/TestDatabase.h"
@@ -60,10 +60,10 @@ bool ProgramFixture::start()
         exitCode = ended.exitCode;
         return false;
     }
-    check = std::make_unique<TCheckAuditAction>();
-    crossTab = std::make_unique<TCrossTab>();
-    relData = std::make_unique<TFormRelData>();
-    cross2 = std::make_unique<TFormCross2>();
+    check = std::make_unique<TCheckAuditAction>(pellmor->workspace);
+    crossTab = std::make_unique<TCrossTab>(pellmor->workspace);
+    relData = std::make_unique<TFormRelData>(pellmor->workspace);
+    cross2 = std::make_unique<TFormCross2>(pellmor->workspace);
     return true;
 }
 

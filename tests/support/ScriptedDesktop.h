@@ -3,8 +3,8 @@
 // modally, and turns the end of the process into a ProcessEnded exception.
 #pragma once
 
-#include "kit/Desktop.h"
-#include "kit/Form.h"
+#include "ui/kit/Desktop.h"
+#include "ui/kit/Form.h"
 
 #include <QStringList>
 

@@ -4,9 +4,10 @@
 // templates run on it.
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
-#include "data/ConnectionString.h"
-#include "data/Engine.h"
-#include "data/SqliteEngine.h"
+#include "engines/ConnectionString.h"
+#include "data/Connection.h"
+#include "engines/Engine.h"
+#include "engines/sqlite/SqliteEngine.h"
 #include "data/StatementRun.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"

@@ -4,7 +4,7 @@
 // mdb-export reports for it, text in a Jet 3 code page and beyond ASCII, the
 // NOT NULL and unique keys of a file whose data break them, and the exact
 // decoding of stored values.
-#include "data/AccessSignature.h"
+#include "engines/sqlite/AccessSignature.h"
 #include "tools/import/AccessFile.h"
 #include "tools/import/AccessValues.h"
 

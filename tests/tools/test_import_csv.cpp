@@ -4,8 +4,8 @@
 #include "tools/import/CsvParser.h"
 #include "tools/import/CsvSource.h"
 
-#include "data/Snapshot.h"
-#include "data/ValueText.h"
+#include "engines/Snapshot.h"
+#include "engines/ValueText.h"
 #include "export/Download.h"
 #include "export/DownloadRows.h"
 #include "support/TempDir.h"

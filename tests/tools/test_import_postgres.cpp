@@ -2,9 +2,9 @@
 // the real Access fixtures and CSV files, read back from the server and
 // compared with the same import into a SQLite file; a table that fails keeps
 // what it held; a server that cannot be used is named with its cause.
-#include "data/ConnectionString.h"
-#include "data/SqlText.h"
-#include "data/dialect/PostgresDialect.h"
+#include "engines/ConnectionString.h"
+#include "jetsql/SqlText.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "support/PgServer.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
@@ -37,7 +37,7 @@ const PgServer& server()
 
 QString text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-std::string sqlString(const std::string& value) { return pellmor::data::sqlQuoted(value); }
+std::string sqlString(const std::string& value) { return pellmor::jetsql::sqlQuoted(value); }
 
 std::string one(const std::string& database, const std::string& sql)
 {
@@ -103,7 +103,7 @@ struct TablePair {
 TablePair readBoth(const std::filesystem::path& sqlite, const std::string& database, const std::string& table)
 {
     TablePair pair;
-    const std::string serverName = pellmor::data::dialect::postgresName(table);
+    const std::string serverName = pellmor::data::postgresName(table);
     for (const auto& row : pellmor::test::queryRows(sqlite, "SELECT name FROM pragma_table_info(" + sqlString(table) + ")"))
         pair.sqliteColumns.push_back(row.at(0));
     for (const auto& row : server().rows(database, "SELECT column_name, data_type FROM information_schema.columns "
@@ -117,8 +117,8 @@ TablePair readBoth(const std::filesystem::path& sqlite, const std::string& datab
     std::string sqliteList, serverList;
     for (std::size_t c = 0; c < pair.serverTypes.size(); ++c) {
         const std::string& type = pair.serverTypes[c];
-        const std::string s = pellmor::data::sqlQuotedIdentifier(pair.sqliteColumns[c]);
-        const std::string p = pellmor::data::sqlQuotedIdentifier(pair.serverColumns[c]);
+        const std::string s = pellmor::jetsql::sqlQuotedIdentifier(pair.sqliteColumns[c]);
+        const std::string p = pellmor::jetsql::sqlQuotedIdentifier(pair.serverColumns[c]);
         std::string fromSqlite = s, fromServer = p + "::text";
         if (type == "bytea") {
             fromSqlite = "CASE WHEN " + s + " IS NOT NULL THEN lower(hex(" + s + ")) END";
@@ -134,8 +134,8 @@ TablePair readBoth(const std::filesystem::path& sqlite, const std::string& datab
         sqliteList += (c ? ", " : "") + fromSqlite;
         serverList += (c ? ", " : "") + fromServer;
     }
-    pair.inSqlite = pellmor::test::queryRows(sqlite, "SELECT " + sqliteList + " FROM " + pellmor::data::sqlQuotedIdentifier(table));
-    pair.onServer = server().rows(database, "SELECT " + serverList + " FROM public." + pellmor::data::sqlQuotedIdentifier(serverName));
+    pair.inSqlite = pellmor::test::queryRows(sqlite, "SELECT " + sqliteList + " FROM " + pellmor::jetsql::sqlQuotedIdentifier(table));
+    pair.onServer = server().rows(database, "SELECT " + serverList + " FROM public." + pellmor::jetsql::sqlQuotedIdentifier(serverName));
     for (auto& row : pair.inSqlite)
         for (std::size_t c = 0; c < row.size(); ++c)
             if (pair.serverTypes[c] == "numeric")
@@ -161,7 +161,7 @@ void compareWithSqlite(const std::filesystem::path& sqlite, const std::string& d
         const TablePair pair = readBoth(sqlite, database, table.at(0));
         QCOMPARE(pair.serverColumns.size(), pair.sqliteColumns.size());
         for (std::size_t c = 0; c < pair.sqliteColumns.size(); ++c)
-            QCOMPARE(pair.serverColumns[c], pellmor::data::dialect::postgresName(pair.sqliteColumns[c]));
+            QCOMPARE(pair.serverColumns[c], pellmor::data::postgresName(pair.sqliteColumns[c]));
         QCOMPARE(shown(pair.onServer), shown(pair.inSqlite));
     }
 }
@@ -266,7 +266,7 @@ private slots:
         QFETCH(QString, message);
         const std::string database = server().createDatabase();
         // Quoted: notnull is also a word of the server's SQL.
-        const std::string table = pellmor::data::sqlQuotedIdentifier(failing.toLower().toStdString());
+        const std::string table = pellmor::jetsql::sqlQuotedIdentifier(failing.toLower().toStdString());
         server().exec(database, "CREATE TABLE " + table + " (note text); INSERT INTO " + table + " VALUES ('old')");
         std::string into = server().connectionString(database);
         if (!asOwner) {

@@ -5,11 +5,11 @@
 // trail's writer). The database is a SQLite file, or a database on the test
 // run's PostgreSQL server when PELLMOR_TEST_ENGINE=postgresql. The data are
 // then changed with the tests' own SQL, never through the tool.
-#include "app/Pellmor.h"
-#include "check/CheckAuditAction.h"
+#include "ui/Pellmor.h"
+#include "ui/CheckAuditAction.h"
 #include "check/CheckQueries.h"
-#include "data/DbAccess.h"
-#include "data/HistoryTrail.h"
+#include "ui/DbAccess.h"
+#include "trail/HistoryTrail.h"
 #include "data/StatementRun.h"
 #include "export/DownloadRows.h"
 #include "support/ProgramFixture.h"

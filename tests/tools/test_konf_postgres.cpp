@@ -5,9 +5,9 @@
 // is then tried for real as that role through the program's own engine.
 #include "config/StartupMessages.h"
 #include "data/Connection.h"
-#include "data/DbError.h"
-#include "data/Engine.h"
-#include "data/PostgresJetFunctions.h"
+#include "engines/DbError.h"
+#include "engines/Engine.h"
+#include "engines/postgres/jet/PostgresJetFunctions.h"
 
 #include "support/PgServer.h"
 #include "support/TempDir.h"

@@ -3,7 +3,8 @@
 // query files written by the test. The rows expected are worked out by hand
 // from the data below; only the SQL the engine gets is taken from a run of
 // the program's own statement runner, since its wording is the translator's.
-#include "data/Engine.h"
+#include "data/Connection.h"
+#include "engines/Engine.h"
 #include "data/StatementRun.h"
 
 #include "support/TempDir.h"

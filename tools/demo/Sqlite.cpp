@@ -20,63 +20,52 @@ void check(sqlite3* db, int rc, const std::string& sql)
 
 Database::Database(const std::filesystem::path& file)
 {
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw SqliteError("cannot create " + file.string() + ": " + message);
-    }
+    data::SqliteOpened opened = data::openSqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!opened.handle)
+        throw SqliteError("cannot create " + file.string() + ": " + opened.reason);
+    db_ = std::move(opened.handle);
 }
 
-Database::~Database()
-{
-    if (db_)
-        sqlite3_close_v2(db_);
-}
+Database::~Database() = default;
 
 void Database::exec(const std::string& sql)
 {
-    check(db_, sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), sql);
+    check(db_.get(), sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr), sql);
 }
 
 void Database::close()
 {
     // On failure the handle stays with us, and the destructor closes it.
-    const int rc = sqlite3_close(db_);
-    if (rc == SQLITE_OK)
-        db_ = nullptr;
-    check(db_, rc, {});
+    sqlite3* db = db_.release();
+    const int rc = sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        db_.reset(db);
+    check(db_.get(), rc, {});
 }
 
 Statement::Statement(Database& db, const std::string& sql) : db_(db), sql_(sql)
 {
-    check(db_.handle(), sqlite3_prepare_v2(db_.handle(), sql.c_str(), -1, &stmt_, nullptr), sql_);
-}
-
-Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
+    check(db_.handle(), data::prepareSqlite(db_.handle(), sql, stmt_), sql_);
 }
 
 void Statement::bindText(int index, std::string_view text)
 {
     check(db_.handle(),
-          sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC), sql_);
+          sqlite3_bind_text(stmt_.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC), sql_);
 }
 
 void Statement::bindDouble(int index, double value)
 {
-    check(db_.handle(), sqlite3_bind_double(stmt_, index, value), sql_);
+    check(db_.handle(), sqlite3_bind_double(stmt_.get(), index, value), sql_);
 }
 
 void Statement::execute()
 {
     int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt_.get())) == SQLITE_ROW) {
     }
     check(db_.handle(), rc, sql_);
-    check(db_.handle(), sqlite3_reset(stmt_), sql_);
+    check(db_.handle(), sqlite3_reset(stmt_.get()), sql_);
 }
 
 Transaction::Transaction(Database& db) : db_(db)

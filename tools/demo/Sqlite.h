@@ -1,15 +1,15 @@
-// Owners of the SQLite handles the demo generator uses: a database, a
-// prepared statement and a transaction. Every engine call is checked; a
+// The SQLite handles the demo generator uses, on the owners every SQLite
+// opener shares (engines/sqlite/SqliteHandles.h): a database, a prepared
+// statement and a transaction. Every engine call is checked; a
 // failure throws SqliteError naming the engine's message and the statement.
 #pragma once
+
+#include "engines/sqlite/SqliteHandles.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace pellmor::demo {
 
@@ -31,16 +31,15 @@ public:
     // Closes with a check, so that a failure of the last write is reported.
     void close();
 
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_.get(); }
 
 private:
-    sqlite3* db_ = nullptr;
+    data::SqliteHandle db_;
 };
 
 class Statement {
 public:
     Statement(Database& db, const std::string& sql);
-    ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -52,7 +51,7 @@ public:
 
 private:
     Database& db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    data::SqliteStatement stmt_;
     std::string sql_;
 };
 

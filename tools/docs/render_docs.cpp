@@ -3,13 +3,13 @@
 // and the check dialog on a demo database after a check run.
 //   render_docs DEMO_DIRECTORY OUTPUT_DIRECTORY
 // DEMO_DIRECTORY holds konf.ini and the demo database (pellmor-demo-db --setup).
-#include "kit/Desktop.h"
-#include "app/Pellmor.h"
-#include "kit/ProgramDirectory.h"
-#include "app/ShowWait.h"
-#include "check/CheckAuditAction.h"
-#include "data/DBGrid.h"
-#include "data/DbAccess.h"
+#include "ui/kit/Desktop.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/ProgramDirectory.h"
+#include "ui/ShowWait.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/DbAccess.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
 
     new TDbAccess();
     new TPellmor();
-    auto* check = new TCheckAuditAction();
+    auto* check = new TCheckAuditAction(Pellmor->workspace);
     check->show();
     QListWidget* list = check->ListBox2;
     list->setCurrentItem(list->findItems("eableablg1", Qt::MatchExactly).value(0));

@@ -1,7 +1,7 @@
 #include "tools/import/ImportDatabase.h"
 
-#include "data/AccessSignature.h"
-#include "data/SqlText.h"
+#include "engines/sqlite/AccessSignature.h"
+#include "jetsql/SqlText.h"
 #include "tools/import/TableLayoutRule.h"
 
 #include <sqlite3.h>
@@ -32,12 +32,9 @@ std::string reasonOf(sqlite3* db)
 }
 constexpr std::int64_t kProgressEvery = 8192;
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Statement = data::SqliteStatement;
 
-std::string quoted(const std::string& name) { return data::sqlQuotedIdentifier(name); }
+std::string quoted(const std::string& name) { return pellmor::jetsql::sqlQuotedIdentifier(name); }
 
 // Binds one value in the form its column's type gives it.
 int bindValue(sqlite3_stmt* stmt, int index, const ImportColumn& column, const std::optional<std::string>& value)
@@ -116,25 +113,21 @@ ImportDatabase::ImportDatabase(const std::filesystem::path& database)
     created_ = !std::filesystem::exists(path_, error);
     if (!created_ && data::isAccessDatabaseFile(path_))
         throw ImportError(name, "", 0, "this is an Access file, not the program's database: import it into a database of its own");
-    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw ImportError(name, "", 0, reason);
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kLockWaitMs);
+    data::SqliteOpened opened = data::openSqlite(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    if (!opened.handle)
+        throw ImportError(name, "", 0, opened.reason);
+    db_ = std::move(opened.handle);
+    sqlite3_extended_result_codes(db_.get(), 1);
+    sqlite3_busy_timeout(db_.get(), kLockWaitMs);
     // A larger page cache speeds up building the index of millions of rows;
     // it stays well inside the import's memory budget.
-    sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.get(), "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     try {
         // The write lock first: another auditor's lock is waited for once.
         execute("BEGIN IMMEDIATE", "");
         execute("SELECT count(*) FROM sqlite_schema", "");
     } catch (...) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        db_.reset();
         if (created_)
             std::filesystem::remove(path_, error);
         throw;
@@ -146,8 +139,8 @@ ImportDatabase::~ImportDatabase()
     if (!db_)
         return;
     if (!committed_)
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    db_.reset();
     if (!committed_ && created_) {
         // The database did not exist before the import: it does not after a failed one.
         std::error_code error;
@@ -159,8 +152,8 @@ ImportDatabase::~ImportDatabase()
 void ImportDatabase::execute(const std::string& sql, const std::string& table)
 {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message && (sqlite3_extended_errcode(db_) & 0xFF) != SQLITE_IOERR ? message : reasonOf(db_);
+    if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message && (sqlite3_extended_errcode(db_.get()) & 0xFF) != SQLITE_IOERR ? message : reasonOf(db_.get());
         sqlite3_free(message);
         throw ImportError(path_.string(), table, 0, reason);
     }
@@ -178,9 +171,8 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
 
     {
         Statement kind;
-        sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE", -1, &raw, nullptr);
-        kind.reset(raw);
+        data::prepareSqlite(db_.get(), "SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE", kind);
+        sqlite3_stmt* raw = kind.get();
         sqlite3_bind_text(raw, 1, table.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(raw) == SQLITE_ROW
             && strcasecmp(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "table") != 0)
@@ -194,10 +186,10 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
     execute("DROP TABLE IF EXISTS " + quoted(table), table);
     execute("CREATE TABLE " + quoted(table) + " (" + columnDefinitions(columns) + ")", table);
 
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_));
-    Statement statement(raw);
+    Statement statement;
+    if (data::prepareSqlite(db_.get(), insert + ")", statement) != SQLITE_OK)
+        throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_.get()));
+    sqlite3_stmt* raw = statement.get();
 
     TableWritten written;
     written.name = table;
@@ -210,7 +202,7 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
         sqlite3_reset(raw);
         sqlite3_clear_bindings(raw);
         if (rc != SQLITE_DONE)
-            throw ImportError(sourceFile, table, number, reasonOf(db_));
+            throw ImportError(sourceFile, table, number, reasonOf(db_.get()));
         written.rows = number;
         if (progress && number % kProgressEvery == 0)
             progress(number);
@@ -234,10 +226,10 @@ std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const s
 {
     const std::string t = quoted(table);
     const ClusterKey clusterBy = clusterKey(t, columns, quoted, [&](const std::string& sql) {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-            throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_));
-        Statement statement(raw);
+        Statement statement;
+        if (data::prepareSqlite(db_.get(), sql, statement) != SQLITE_OK)
+            throw ImportError(path_.string(), table, 0, sqlite3_errmsg(db_.get()));
+        sqlite3_stmt* raw = statement.get();
         std::vector<std::optional<std::string>> row;
         if (sqlite3_step(raw) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(raw); ++c) {

@@ -4,12 +4,11 @@
 // created is removed again).
 #pragma once
 
+#include "engines/sqlite/SqliteHandles.h"
 #include "tools/import/TargetDatabase.h"
 
 #include <filesystem>
 #include <string>
-
-struct sqlite3;
 
 namespace pellmor::importing {
 
@@ -38,7 +37,7 @@ private:
     std::filesystem::path path_;
     bool created_ = false;
     bool committed_ = false;
-    sqlite3* db_ = nullptr;
+    data::SqliteHandle db_;
 };
 
 // The type a column is declared with in the program's database.

@@ -1,12 +1,12 @@
 #include "tools/import/ImportPostgres.h"
 
-#include "data/DbError.h"
-#include "data/IgnoredErrors.h"
-#include "data/PostgresConnect.h"
-#include "data/PostgresEngine.h"
-#include "data/PostgresResult.h"
-#include "data/SqlText.h"
-#include "data/dialect/PostgresDialect.h"
+#include "engines/DbError.h"
+#include "engines/IgnoredErrors.h"
+#include "engines/postgres/PostgresConnect.h"
+#include "engines/postgres/PostgresEngine.h"
+#include "engines/postgres/PostgresResult.h"
+#include "jetsql/SqlText.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "tools/import/PostgresColumnTypes.h"
 #include "tools/import/PostgresCopyStream.h"
 #include "tools/import/TableLayoutRule.h"
@@ -69,37 +69,32 @@ ImportPostgres::ImportPostgres(const data::ConnectionString& settings)
     } catch (const data::DbError& e) {
         throw ImportError(name_, "", 0, oneLine(e.what()));
     }
-    try {
-        // "table … does not exist, skipping" of every first import would
-        // otherwise reach the terminal beside the progress.
-        execute("SET client_min_messages = warning", "");
-        // Another auditor's query on a table being replaced is waited for a
-        // while, as on the SQLite file, then reported.
-        execute("SET lock_timeout = '5s'", "");
-        const auto row = firstRow("SELECT current_schema(), current_user, "
-                                  "has_schema_privilege(current_schema(), 'CREATE')",
-                                  {}, "");
-        if (row.empty() || !row[0])
-            throw ImportError(name_, "", 0, "no schema on the search path of the role exists to hold the tables");
-        schema_ = *row[0];
-        if (row[2].value_or("f") != "t")
-            throw ImportError(name_, "", 0,
-                              "the role " + row[1].value_or("") + " may not create tables in the schema " + schema_
-                                  + ": it lacks the CREATE right on that schema (GRANT CREATE ON SCHEMA "
-                                  + data::sqlQuotedIdentifier(schema_) + " TO "
-                                  + data::sqlQuotedIdentifier(row[1].value_or("")) + ")");
-    } catch (...) {
-        PQfinish(conn_);
-        throw;
-    }
+    // "table … does not exist, skipping" of every first import would
+    // otherwise reach the terminal beside the progress.
+    execute("SET client_min_messages = warning", "");
+    // Another auditor's query on a table being replaced is waited for a
+    // while, as on the SQLite file, then reported.
+    execute("SET lock_timeout = '5s'", "");
+    const auto row = firstRow("SELECT current_schema(), current_user, "
+                              "has_schema_privilege(current_schema(), 'CREATE')",
+                              {}, "");
+    if (row.empty() || !row[0])
+        throw ImportError(name_, "", 0, "no schema on the search path of the role exists to hold the tables");
+    schema_ = *row[0];
+    if (row[2].value_or("f") != "t")
+        throw ImportError(name_, "", 0,
+                          "the role " + row[1].value_or("") + " may not create tables in the schema " + schema_
+                              + ": it lacks the CREATE right on that schema (GRANT CREATE ON SCHEMA "
+                              + pellmor::jetsql::sqlQuotedIdentifier(schema_) + " TO "
+                              + pellmor::jetsql::sqlQuotedIdentifier(row[1].value_or("")) + ")");
 }
 
-ImportPostgres::~ImportPostgres() { PQfinish(conn_); }
+ImportPostgres::~ImportPostgres() = default;
 
 void ImportPostgres::execute(const std::string& sql, const std::string& table)
 {
     try {
-        data::execPostgres(conn_, sql);
+        data::execPostgres(conn_.get(), sql);
     } catch (const data::DbError& e) {
         throw ImportError(name_, table, 0, oneLine(e.what()));
     }
@@ -114,7 +109,7 @@ std::vector<std::optional<std::string>> ImportPostgres::firstRow(const std::stri
         values.push_back(parameter.c_str());
     try {
         const data::PostgresResult result
-            = data::execPostgres(conn_, sql, static_cast<int>(values.size()), values.data());
+            = data::execPostgres(conn_.get(), sql, static_cast<int>(values.size()), values.data());
         std::vector<std::optional<std::string>> row;
         if (PQntuples(result.get()) > 0)
             for (int c = 0; c < PQnfields(result.get()); ++c)
@@ -128,7 +123,7 @@ std::vector<std::optional<std::string>> ImportPostgres::firstRow(const std::stri
 
 std::string ImportPostgres::qualified(const std::string& table) const
 {
-    return data::sqlQuotedIdentifier(schema_) + "." + postgresIdentifier(table);
+    return pellmor::jetsql::sqlQuotedIdentifier(schema_) + "." + postgresIdentifier(table);
 }
 
 TableWritten ImportPostgres::write(TableSource& source, const std::string& sourceFile, Layout layout,
@@ -147,8 +142,8 @@ TableWritten ImportPostgres::write(TableSource& source, const std::string& sourc
     } catch (...) {
         // The table as it was before comes back. A lost connection has undone
         // the transaction on the server already.
-        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-            data::ignoringErrors("undoing the import of a table", [&] { data::execPostgres(conn_, "ROLLBACK"); });
+        if (PQstatus(conn_.get()) == CONNECTION_OK && PQtransactionStatus(conn_.get()) != PQTRANS_IDLE)
+            data::ignoringErrors("undoing the import of a table", [&] { data::execPostgres(conn_.get(), "ROLLBACK"); });
         throw;
     }
 }
@@ -157,7 +152,7 @@ void ImportPostgres::refuseNonTable(const std::string& table, const std::string&
 {
     const auto kind = firstRow("SELECT c.relkind FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
                                "ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = $2",
-                               {schema_, data::dialect::postgresName(table)}, table);
+                               {schema_, data::postgresName(table)}, table);
     if (!kind.empty() && kind[0] != "r" && kind[0] != "p")
         throw ImportError(sourceFile, table, 0,
                           "the database has a view or index of that name, which an import does not replace");
@@ -176,7 +171,7 @@ TableWritten ImportPostgres::writeTable(TableSource& source, const std::string& 
     written.name = table;
     std::optional<CopyRefusal> refusal;
     try {
-        PostgresCopyStream copy(conn_, "COPY " + qualified(table) + " FROM STDIN");
+        PostgresCopyStream copy(conn_.get(), "COPY " + qualified(table) + " FROM STDIN");
         source.readRows([&](const Row& row) {
             const std::int64_t number = written.rows + 1;
             requireOneValuePerColumn(row, columns, sourceFile, table, number);

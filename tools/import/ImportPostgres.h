@@ -9,14 +9,13 @@
 // public), named lower case and quoted as the program's SQL names them.
 #pragma once
 
-#include "data/ConnectionString.h"
+#include "engines/ConnectionString.h"
+#include "engines/postgres/PostgresConnect.h"
 #include "tools/import/TargetDatabase.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-struct pg_conn;
 
 namespace pellmor::importing {
 
@@ -53,7 +52,7 @@ private:
     void refuseNonTable(const std::string& table, const std::string& sourceFile);
 
     std::string name_;
-    pg_conn* conn_ = nullptr;
+    data::PostgresConnection conn_;
     std::string schema_; // the target schema, as the server names it (unquoted)
 };
 

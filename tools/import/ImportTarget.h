@@ -2,7 +2,7 @@
 // one that konf.ini beside the program names, as the program itself reads it.
 #pragma once
 
-#include "data/ConnectionString.h"
+#include "engines/ConnectionString.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "tools/import/PostgresColumnTypes.h"
 
-#include "data/PostgresEngine.h"
+#include "engines/postgres/PostgresEngine.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "tools/import/PostgresCopyStream.h"
 
-#include "data/DbError.h"
-#include "data/PostgresCopy.h"
-#include "data/PostgresErrors.h"
-#include "data/PostgresResult.h"
+#include "engines/DbError.h"
+#include "engines/postgres/PostgresCopy.h"
+#include "engines/postgres/PostgresErrors.h"
+#include "engines/postgres/PostgresResult.h"
 
 #include <libpq-fe.h>
 

@@ -3,7 +3,7 @@
 // through bounded memory, and the whole table is still one statement.
 //
 // Rows are written in COPY's text format, with NULL as \N, which the
-// program's appendCopyRow (data/PostgresCopy.h) does not write: it has only
+// program's appendCopyRow (engines/postgres/PostgresCopy.h) does not write: it has only
 // ever had text to send.
 //   NULL           → \N
 //   a<TAB>b\c      → a\tb\\c

@@ -3,7 +3,7 @@
 #include "SecretMasking.h"
 
 #include "config/StartupMessages.h"
-#include "data/DbError.h"
+#include "engines/DbError.h"
 
 #include <exception>
 

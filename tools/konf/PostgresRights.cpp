@@ -2,9 +2,9 @@
 // how an engine writes a boolean is its own affair.
 #include "PostgresRights.h"
 
-#include "data/DbError.h"
-#include "data/PostgresJetFunctions.h"
-#include "data/SqlText.h"
+#include "engines/DbError.h"
+#include "engines/postgres/jet/PostgresJetFunctions.h"
+#include "jetsql/SqlText.h"
 
 #include <memory>
 
@@ -42,7 +42,7 @@ std::vector<TableRight> readTableRights(data::Engine& engine, const std::vector<
         return {};
     std::string names;
     for (const std::string& name : tableNames)
-        names += (names.empty() ? "" : ", ") + data::sqlQuoted(name);
+        names += (names.empty() ? "" : ", ") + pellmor::jetsql::sqlQuoted(name);
     const std::string sql =
         "SELECT t.name, n.nspname, CASE WHEN pg_catalog.has_table_privilege(c.oid, 'SELECT') THEN 'yes' ELSE "
         "'no' END FROM unnest(ARRAY[" + names + "]::text[]) WITH ORDINALITY AS t(name, position) "

@@ -6,7 +6,7 @@
 // and default privileges all count as they do for the program's statements.
 #pragma once
 
-#include "data/Engine.h"
+#include "engines/Engine.h"
 
 #include <optional>
 #include <string>

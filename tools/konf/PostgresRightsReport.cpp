@@ -8,7 +8,7 @@
 
 #include "Output.h"
 
-#include "data/PostgresJetFunctions.h"
+#include "engines/postgres/jet/PostgresJetFunctions.h"
 
 namespace pellmor::konf {
 namespace {

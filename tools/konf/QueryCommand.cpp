@@ -15,10 +15,10 @@
 #include "crosstab/QueryTemplate.h"
 #include "crosstab/ReplacePlaceholders.h"
 #include "data/Connection.h"
-#include "data/DbError.h"
-#include "data/SqlText.h"
+#include "engines/DbError.h"
+#include "jetsql/SqlText.h"
 #include "data/StatementRun.h"
-#include "data/ValueText.h"
+#include "engines/ValueText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -76,7 +76,7 @@ std::string queryHeading(std::string_view templateText, const std::string& table
 {
     std::string placeholders;
     if (templateText.find('#') != std::string_view::npos)
-        placeholders += "# = " + data::sqlTableName(table);
+        placeholders += "# = " + pellmor::jetsql::sqlTableName(table);
     if (templateText.find('@') != std::string_view::npos)
         placeholders += (placeholders.empty() ? "" : ", ") + std::string("@ = ") + type;
     return "-- Query text" + (placeholders.empty() ? std::string() : " (" + placeholders + ")");

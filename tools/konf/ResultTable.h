@@ -3,7 +3,7 @@
 // Other tables of the tool (the audit trail) are aligned the same way.
 #pragma once
 
-#include "data/Snapshot.h"
+#include "engines/Snapshot.h"
 
 #include <cstdio>
 #include <string>

@@ -13,7 +13,7 @@
 
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
-#include "data/PostgresEngine.h"
+#include "engines/postgres/PostgresEngine.h"
 
 #include <exception>
 #include <optional>
@@ -66,7 +66,7 @@ int runShow(const std::vector<std::string>& arguments, const std::filesystem::pa
         writeLine(stdout, "Tables: cannot be listed: " + maskPasswordsIn(error.what(), settings));
         return 1;
     }
-    if (!dynamic_cast<data::PostgresEngine*>(&connection.engine()))
+    if (connection.engine().kind() != data::EngineKind::Postgres)
         return 0;
     try {
         return printPostgresRights(readPostgresRights(connection.engine(), tableNames)) ? 0 : 1;

@@ -3,7 +3,7 @@
 #include "Output.h"
 #include "ResultTable.h"
 
-#include "data/SqlText.h"
+#include "jetsql/SqlText.h"
 
 #include <charconv>
 #include <cstdio>
@@ -92,7 +92,7 @@ std::string csvField(std::string_view value)
     // A field in quotes, inner ones doubled, is quoted as SQL quotes a name.
     if (value.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(value);
-    return data::sqlQuotedIdentifier(value);
+    return pellmor::jetsql::sqlQuotedIdentifier(value);
 }
 
 void printTrailCsv(std::FILE* stream, const Trail& trail)

@@ -1,8 +1,9 @@
 #include "TrailReading.h"
 
-#include "data/DbError.h"
-#include "data/HistoryTrail.h"
-#include "data/Snapshot.h"
+#include "engines/DbError.h"
+#include "engines/ProgramTables.h"
+#include "trail/HistoryTrail.h"
+#include "engines/Snapshot.h"
 
 #include <QString>
 
@@ -11,9 +12,9 @@
 namespace pellmor::konf {
 namespace {
 
-bool onServer(const data::Engine& engine) { return std::string_view(engine.name()) == "PostgreSQL"; }
+bool onServer(const data::Engine& engine) { return engine.kind() == data::EngineKind::Postgres; }
 
-std::string trailTable(const data::Engine& engine) { return data::historyTableName(engine.name()); }
+std::string trailTable(const data::Engine& engine) { return data::historyTableName(engine.kind()); }
 
 std::unique_ptr<data::Snapshot> runRequired(data::Engine& engine, const std::string& sql)
 {

@@ -1,9 +1,9 @@
-// Reading the audit trail that the program writes (data/HistoryTrail.h) back
+// Reading the audit trail that the program writes (trail/HistoryTrail.h) back
 // out of the database: the whole table in ID order, or one entry. Every
 // column comes as the engine gives it, so a column added later is still read.
 #pragma once
 
-#include "data/Engine.h"
+#include "engines/Engine.h"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 #include "Output.h"
 
 #include "data/CutOffs.h"
-#include "data/DbError.h"
+#include "engines/DbError.h"
 #include "data/StatementRun.h"
-#include "data/dialect/SqlParser.h"
+#include "jetsql/SqlParser.h"
 
 #include <QString>
 
@@ -23,11 +23,11 @@ namespace {
 bool querySortsItsRows(const std::string& query)
 {
     try {
-        const data::dialect::ParsedStatement parsed = data::dialect::parseSql(query);
-        if (const auto* select = std::get_if<data::dialect::Query>(&parsed.body))
+        const jetsql::ParsedStatement parsed = jetsql::parseSql(query);
+        if (const auto* select = std::get_if<jetsql::Query>(&parsed.body))
             return !select->orderBy.empty();
-        return std::holds_alternative<data::dialect::Crosstab>(parsed.body);
-    } catch (const data::dialect::SqlSyntaxError&) {
+        return std::holds_alternative<jetsql::Crosstab>(parsed.body);
+    } catch (const jetsql::SqlSyntaxError&) {
         // Not a statement of the dialect: nothing says it sorts.
         return false;
     }

@@ -4,7 +4,7 @@
 
 #include "TrailReading.h"
 
-#include "data/Engine.h"
+#include "engines/Engine.h"
 
 #include <optional>
 #include <string_view>

@@ -1,0 +1,64 @@
+// The engine interface: one open database session behind the connection.
+// The embedded SQLite engine implements it; another engine can take its place
+// behind the same calls.
+#pragma once
+
+#include "engines/Snapshot.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellmor::jetsql {
+class SqlDialect;
+}
+
+namespace pellmor::data {
+
+// Which engine is open, for what each writes its own way.
+enum class EngineKind { Sqlite, Postgres };
+
+// Inserts rows into one table through a prepared statement.
+class RowInserter {
+public:
+    virtual ~RowInserter() = default;
+    // One value per column given at preparation; nullopt-free: every value is text.
+    // Throws DbError when the row is refused.
+    virtual void insert(const std::vector<std::string>& values) = 0;
+    // Several rows in one statement: values holds rows × columns texts, row
+    // after row. All go in or none (the statement is undone as a whole).
+    virtual void insertRows(const std::vector<std::string_view>& values, int rows) = 0;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Runs one statement of the engine's own SQL and fetches its whole result, keeping at most
+    // rowLimit rows (all when negative) and counting the rest. A statement
+    // without a row set is carried out and gives a null pointer.
+    virtual std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) = 0;
+    // Names of the user tables and views, in the engine's order.
+    virtual std::vector<std::string> tableNames() = 0;
+    virtual std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
+                                                       const std::vector<std::string>& columns) = 0;
+    // Groups many writes into one unit, for writers of many rows.
+    virtual void beginBatch() = 0;
+    virtual void commitBatch() = 0;
+    // Harmless when no unit is open (the engine may have ended it by itself).
+    virtual void rollbackBatch() = 0;
+    // Whether a unit begun by beginBatch is still open.
+    virtual bool inBatch() const = 0;
+    virtual EngineKind kind() const = 0;
+    // How Jet SQL is put in this engine's SQL (runJetStatement).
+    virtual const jetsql::SqlDialect& dialect() const = 0;
+    // Makes ready the place of a scratch table (TMP1, TMP2) before it is
+    // dropped and made anew, so that the drop finds this user's own table.
+    // Throws DbError naming what is missing when the place cannot be made.
+    virtual void prepareScratchTable(const std::string& table) = 0;
+    // How many rows one insertRows should carry for writes to go fastest.
+    virtual int rowsPerBulkWrite() const = 0;
+};
+
+} // namespace pellmor::data

@@ -1,0 +1,84 @@
+// A static snapshot of a query result, stored column by column: for every
+// block of rows one exactly sized byte buffer per column, one end offset and
+// one type byte per value. Values are kept in their raw text form and turned
+// into the text the user sees only when read, so a million-row result costs
+// its text bytes plus five bytes a value, not a heap object per cell.
+#pragma once
+
+#include "digest/ResultDigest.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellmor::data {
+
+enum class ValueType : std::uint8_t { Null, Integer, Real, Text, Blob };
+
+class Snapshot {
+public:
+    struct Column {
+        std::string name;
+        bool isDate = false; // declared as a date or time: held in ISO form
+    };
+
+    explicit Snapshot(std::vector<Column> columns);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    const std::vector<Column>& columns() const { return columns_; }
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    int rowCount() const { return rows_; }
+    // The rows of the result, also those beyond a limit on the rows kept.
+    int totalRows() const { return rows_ + skipped_; }
+    // Index of the column with that name (compared without regard to case), or -1.
+    int columnIndex(std::string_view name) const;
+
+    ValueType type(int row, int column) const;
+    std::string_view raw(int row, int column) const;
+    // The text form of a value (null as empty text, dates in the short date
+    // format, reals with the locale's decimal separator).
+    std::string text(int row, int column) const;
+    // The same text appended to out, for writers of many values.
+    void appendText(std::string& out, int row, int column) const;
+
+    // Building: values of one row are added column by column, then the row ends.
+    void addValue(ValueType type, std::string_view raw);
+    void endRow();
+    // A row of the result that lies beyond the limit and is only counted.
+    void skipRow() { ++skipped_; }
+    // Rows beyond the limit that the engine only counted.
+    void skipRows(int count) { skipped_ += count; }
+    // Releases the spare room of the block being filled once all rows are in.
+    void finish();
+
+    // Bytes held by the snapshot's values, offsets and type bytes.
+    std::size_t memoryBytes() const;
+
+    // The SHA-256 of the rows kept, in their order (ResultDigest), taken
+    // block by block as the rows came in.
+    std::string digest() const;
+
+private:
+    static constexpr int kBlockRows = 4096;
+    struct Block;
+    struct ColumnBlocks;
+
+    // The rows from first to end, all in one block, for the digest.
+    ResultDigest::RowSource rowsFrom(int first, int end) const;
+
+    std::vector<Column> columns_;
+    std::vector<std::unique_ptr<ColumnBlocks>> data_;
+    // After the blocks, so that its hashing thread stops before they go.
+    mutable ResultDigest digest_;
+    const bool digesting_;
+    mutable int digestedRows_ = 0;
+    int rows_ = 0;
+    int skipped_ = 0;
+    int nextColumn_ = 0;
+};
+
+} // namespace pellmor::data

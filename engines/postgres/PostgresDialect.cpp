@@ -1,0 +1,111 @@
+#include "engines/postgres/PostgresDialect.h"
+
+#include "jetsql/SqlText.h"
+#include "jetsql/JetFunctionNames.h"
+#include "jetsql/SqlCrosstab.h"
+#include "jetsql/SqlToken.h"
+#include "jetsql/SqlTranslate.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace pellmor::data {
+namespace {
+
+using namespace jetsql;
+
+class PostgresTarget final : public SqlTarget {
+public:
+    std::string name(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(postgresName(written)); }
+    std::string label(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(written); }
+    bool labelsColumns() const override { return true; }
+    // A date as a literal of no type yet: the server takes it as a timestamp
+    // beside a date column and as text beside a text column, as SQLite,
+    // which keeps dates as text, compares it with both; alone, it reads as
+    // the text SQLite gives.
+    std::string date(std::string_view written, Position at) const override { return isoDateLiteral(written, at); }
+    std::string_view ignoringCase() const override { return " COLLATE pellmor.jettext"; }
+    // ILIKE folds case by the database's locale; the collation that ignores
+    // case cannot serve LIKE on this server, and \\ would escape by default.
+    std::string like(const std::string& value, const std::string& pattern, bool negated) const override
+    {
+        return value + (negated ? " NOT ILIKE " : " ILIKE ") + pattern + " ESCAPE ''";
+    }
+    std::string functionName(std::string_view written) const override
+    {
+        for (const std::string_view jetName : jetFunctionNames())
+            if (equalsIgnoringCase(jetName, written))
+                return std::string(postgresJetSchema) + '.' + postgresName(jetName);
+        return std::string(written);
+    }
+    std::string castType(const std::string& jetType) const override
+    {
+        switch (castKind(jetType)) {
+        case CastKind::Text: return "text";
+        case CastKind::Integer: return "bigint";
+        case CastKind::Real: return "double precision";
+        case CastKind::Decimal: return "numeric";
+        case CastKind::Other: break;
+        }
+        return jetType;
+    }
+    // The server sorts NULLs last ascending and first descending by itself.
+    std::string_view nullsOrder(SortOrder order) const override
+    {
+        return order == SortOrder::Desc ? " NULLS LAST" : " NULLS FIRST";
+    }
+    bool conditionsAreTruthValues() const override { return true; }
+    std::string truthAsNumber(const std::string& truth) const override { return "-CAST(" + truth + " AS integer)"; }
+    std::string sortKeyIgnoringCase(const std::string& value) const override
+    {
+        return std::string(postgresJetSchema) + "._sort_key(" + value + ")";
+    }
+    std::string distinctIgnoringCase(const std::string& values) const override
+    {
+        const std::string key = sortKeyIgnoringCase("v");
+        return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT ON (" + key + ") v FROM (" + values
+               + ") AS __values ORDER BY " + key + " NULLS FIRST, v) AS __distinct ORDER BY " + key;
+    }
+};
+
+class PostgresDialect final : public SqlDialect {
+public:
+    std::string translate(const ParsedStatement& statement) const override
+    {
+        return translateFor(statement, postgresTarget());
+    }
+    std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override
+    {
+        return jetsql::pivotValuesQuery(crosstab, postgresTarget());
+    }
+    std::string crosstabQuery(const ParsedStatement& crosstab,
+                              const std::vector<std::optional<std::string>>& pivotValues) const override
+    {
+        return jetsql::crosstabQuery(crosstab, pivotValues, postgresTarget());
+    }
+};
+
+} // namespace
+
+std::string postgresName(std::string_view written)
+{
+    const QString name = QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size()));
+    const bool plainWord = !name.isEmpty() && !name.front().isDigit()
+                           && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+    return plainWord ? name.toLower().toStdString() : std::string(written);
+}
+
+const jetsql::SqlTarget& postgresTarget()
+{
+    static const PostgresTarget target;
+    return target;
+}
+
+const jetsql::SqlDialect& postgresDialect()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+} // namespace pellmor::data

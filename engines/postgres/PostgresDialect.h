@@ -1,0 +1,28 @@
+// Jet SQL for PostgreSQL. The server folds unquoted names to lower case, so
+// every name is sent folded and quoted, and every result column is labelled
+// with the name the query wrote (ANLAGE, not anlage). Jet's functions and the
+// collation that ignores case live in the program's own schema on the server.
+#pragma once
+
+#include "jetsql/SqlDialect.h"
+#include "jetsql/SqlTarget.h"
+
+#include <string_view>
+
+namespace pellmor::data {
+
+// The schema of the Jet functions and the collation on the server.
+inline constexpr std::string_view postgresJetSchema = "pellmor";
+
+const jetsql::SqlTarget& postgresTarget();
+const jetsql::SqlDialect& postgresDialect();
+
+// A Jet name as PostgreSQL finds the object created under it. Jet ignores
+// case in names, PostgreSQL folds a name written without quotes to lower
+// case: a name that could be written so (letters, digits, underscores) is
+// taken in lower case, "ZählerNr" as "zählernr", TMP1 as tmp1. A name that
+// only quotes can hold ("e Strom/Gas") was made with its letters as they
+// are, and keeps them.
+std::string postgresName(std::string_view written);
+
+} // namespace pellmor::data

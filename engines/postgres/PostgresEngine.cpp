@@ -1,0 +1,329 @@
+#include "engines/postgres/PostgresEngine.h"
+
+#include "engines/IgnoredErrors.h"
+#include "engines/ProgramTables.h"
+#include "engines/postgres/PostgresConnect.h"
+#include "engines/postgres/PostgresErrors.h"
+#include "engines/postgres/PostgresInserter.h"
+#include "engines/postgres/jet/PostgresJetFunctions.h"
+#include "engines/postgres/PostgresResult.h"
+#include "engines/postgres/PostgresSnapshot.h"
+#include "jetsql/SqlText.h"
+#include "engines/postgres/PostgresDialect.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+namespace pellmor::data {
+
+namespace {
+
+// The server refuses a second statement in the extended protocol with a
+// syntax error that, unlike the parser's, points at no position.
+DbError statementError(const PGresult* result, const PGconn* conn, const std::string& sql)
+{
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state && std::string_view(state) == "42601" && !PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION))
+        return DbError(ErrorKind::Database, sqlStateCode(state), "Only one statement can be run at a time.", sql);
+    return resultError(result, conn, sql);
+}
+
+// Ends a COPY the server started, so that the connection is free again.
+void endCopy(PGconn* conn, ExecStatusType status)
+{
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(conn, "COPY is not supported by this program.");
+    } else if (status == PGRES_COPY_OUT) {
+        char* buffer = nullptr;
+        while (PQgetCopyData(conn, &buffer, 0) > 0)
+            PQfreemem(buffer);
+    }
+}
+
+// A statement that gives rows and may stand in a cursor.
+bool isQuery(std::string_view sql)
+{
+    std::size_t at = 0;
+    while (at < sql.size() && (std::isspace(static_cast<unsigned char>(sql[at])) || sql[at] == '('))
+        ++at;
+    const auto startsWith = [&](std::string_view word) {
+        if (sql.size() - at < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(sql[at + i])) != word[i])
+                return false;
+        return sql.size() - at == word.size() || !std::isalnum(static_cast<unsigned char>(sql[at + word.size()]));
+    };
+    return startsWith("SELECT");
+}
+
+} // namespace
+
+std::string postgresIdentifier(const std::string& name)
+{
+    return jetsql::sqlQuotedIdentifier(postgresName(name));
+}
+
+PostgresEngine::PostgresEngine(const ConnectionString& settings)
+    : conn_(connectPostgres(settings, kConnectSeconds))
+{
+    setUpSession();
+}
+
+void PostgresEngine::setUpSession()
+{
+    // Dates and times arrive as ISO text, the form the snapshot keeps them in.
+    execute("SET DateStyle = ISO");
+    // The server's notices ("already exists, skipping") are no news to the
+    // auditor; warnings and errors still come.
+    execute("SET client_min_messages = warning");
+    installPostgresJetFunctions([this](const std::string& sql) { return firstValue(sql); });
+    // The user's own schema goes before whatever the server's settings put
+    // on the path: TMP1 and TMP2 are found there first, by the program's
+    // statements and by the auditors' queries alike. A schema not made yet
+    // is passed over by the server until it exists.
+    execute("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(current_user) "
+            "|| CASE WHEN pg_catalog.current_setting('search_path') = '' THEN '' "
+            "ELSE ', ' || pg_catalog.current_setting('search_path') END, false)");
+}
+
+void PostgresEngine::reconnectIfLost()
+{
+    if (PQstatus(conn_.get()) != CONNECTION_BAD)
+        return;
+    // The session and whatever it had not committed are gone; a new one
+    // lets the auditor go on once the server is back.
+    reconnectPostgres(conn_.get(), kConnectSeconds);
+    setUpSession();
+}
+
+PostgresEngine::~PostgresEngine() = default;
+
+std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLimit)
+{
+    reconnectIfLost();
+    if (isQuery(sql))
+        return runThroughCursor(sql, rowLimit);
+    return runWhole(sql, rowLimit);
+}
+
+std::unique_ptr<Snapshot> PostgresEngine::runThroughCursor(const std::string& sql, int rowLimit)
+{
+    // The rows come in batches, each freed once it is in the snapshot: no
+    // second copy of the result, and no allocation per row. Beyond a limit
+    // the server counts the rest itself, which costs a fraction of sending
+    // them.
+    constexpr int kBatchRows = 10000;
+    const bool ownUnit = !inBatch();
+    try {
+        if (ownUnit)
+            execute("BEGIN");
+        execute("DECLARE pellmor_rows NO SCROLL CURSOR FOR " + sql);
+        std::optional<PostgresSnapshotBuilder> builder;
+        int kept = 0;
+        bool exhausted = false;
+        while (!exhausted) {
+            const int wanted = rowLimit < 0 ? kBatchRows : std::min(kBatchRows, rowLimit - kept);
+            if (wanted == 0 && builder)
+                break;
+            const PostgresResult batch = execPostgres(conn_.get(), "FETCH FORWARD " + std::to_string(wanted) + " FROM pellmor_rows");
+            if (!builder)
+                builder.emplace(batch.get());
+            builder->addRows(batch.get(), -1);
+            const int rows = PQntuples(batch.get());
+            kept += rows;
+            exhausted = rows < wanted || wanted == 0;
+        }
+        std::unique_ptr<Snapshot> snapshot = builder->finish();
+        if (rowLimit >= 0) {
+            const PostgresResult moved = execPostgres(conn_.get(), "MOVE FORWARD ALL IN pellmor_rows");
+            snapshot->skipRows(std::atoi(PQcmdTuples(moved.get())));
+        }
+        execute("CLOSE pellmor_rows");
+        if (ownUnit)
+            execute("COMMIT");
+        return snapshot;
+    } catch (const DbError& error) {
+        if (ownUnit)
+            ignoringErrors("end the unit of a refused query", [this] { rollbackBatch(); });
+        // The statement the caller sent is the one to report.
+        throw DbError(error.kind(), error.engineCode(), error.what(), sql);
+    } catch (const std::bad_alloc&) {
+        if (ownUnit)
+            ignoringErrors("end the unit of a query too large", [this] { rollbackBatch(); });
+        throw DbError(ErrorKind::Other, 0, "Not enough memory for the result.", sql);
+    }
+}
+
+std::unique_ptr<Snapshot> PostgresEngine::runWhole(const std::string& sql, int rowLimit)
+{
+    // Sent with the extended protocol even without parameters: it carries one
+    // statement only. Single-row mode streams the rows into the snapshot
+    // without holding the whole result a second time.
+    if (!PQsendQueryParams(conn_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        throw resultError(nullptr, conn_.get(), sql);
+    PQsetSingleRowMode(conn_.get());
+    std::optional<PostgresSnapshotBuilder> builder;
+    std::optional<DbError> failure;
+    // Every result is read, also after a failure, so that the connection is
+    // ready for the next statement.
+    while (PGresult* raw = PQgetResult(conn_.get())) {
+        const PostgresResult result(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (failure)
+            continue;
+        switch (status) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            try {
+                if (!builder)
+                    builder.emplace(raw);
+                builder->addRows(raw, rowLimit);
+            } catch (const std::bad_alloc&) {
+                failure = DbError(ErrorKind::Other, 0, "Not enough memory for the result.", sql);
+            }
+            break;
+        case PGRES_COMMAND_OK:
+            break;
+        case PGRES_EMPTY_QUERY:
+            failure = DbError(ErrorKind::Database, 0, "The statement is empty.", sql);
+            break;
+        case PGRES_COPY_IN:
+        case PGRES_COPY_OUT:
+            endCopy(conn_.get(), status);
+            failure = DbError(ErrorKind::Other, 0, "COPY is not supported by this program.", sql);
+            break;
+        default:
+            failure = statementError(raw, conn_.get(), sql);
+            break;
+        }
+    }
+    if (failure)
+        throw *failure;
+    if (!builder)
+        return nullptr;
+    return builder->finish();
+}
+
+std::vector<std::string> PostgresEngine::tableNames()
+{
+    // The schemas of the search path in their order; a name in an earlier
+    // schema hides the same name further on, as it does in a query.
+    const std::string sql = "SELECT c.relname FROM pg_catalog.pg_class c "
+                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                            "JOIN unnest(pg_catalog.current_schemas(false)) WITH ORDINALITY AS s(name, position) "
+                            "ON s.name = n.nspname "
+                            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition "
+                            "ORDER BY s.position, c.relname";
+    const PostgresResult result = execPostgres(conn_.get(), sql);
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        std::string name = PQgetvalue(result.get(), r, 0);
+        if (seen.insert(name).second)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::unique_ptr<RowInserter> PostgresEngine::prepareInsert(const std::string& table,
+                                                           const std::vector<std::string>& columns)
+{
+    return std::make_unique<PostgresInserter>(conn_.get(), table, columns);
+}
+
+void PostgresEngine::execute(const std::string& sql)
+{
+    execPostgres(conn_.get(), sql);
+}
+
+std::optional<std::string> PostgresEngine::firstValue(const std::string& sql)
+{
+    const PostgresResult result = execPostgres(conn_.get(), sql);
+    if (PQntuples(result.get()) == 0 || PQnfields(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+        return std::nullopt;
+    return std::string(PQgetvalue(result.get(), 0, 0));
+}
+
+void PostgresEngine::ensureScratchSchema()
+{
+    if (!scratchSchema_.empty())
+        return;
+    const std::string role = firstValue("SELECT current_user").value_or("");
+    const std::string schema = jetsql::sqlQuotedIdentifier(role);
+    const std::string database = firstValue("SELECT pg_catalog.current_database()").value_or("");
+    const bool exists = firstValue("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = current_user").has_value();
+    if (!exists) {
+        if (!firstValue("SELECT 1 WHERE pg_catalog.has_database_privilege(pg_catalog.current_database(), 'CREATE')"))
+            throw DbError(ErrorKind::Database, sqlStateCode("42501"),
+                          "The scratch tables of the role " + role + " belong in its own schema " + schema
+                              + ", which does not exist, and the role lacks the right to create it: CREATE on the "
+                                "database "
+                              + database + ". An administrator can create it with: CREATE SCHEMA " + schema
+                              + " AUTHORIZATION " + schema + ";");
+        execute("CREATE SCHEMA IF NOT EXISTS " + schema + " AUTHORIZATION CURRENT_USER");
+    } else if (!firstValue("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = current_user "
+                               "AND pg_catalog.has_schema_privilege(oid, 'CREATE')")) {
+        throw DbError(ErrorKind::Database, sqlStateCode("42501"),
+                      "The role " + role + " lacks the right CREATE on its own schema " + schema
+                          + ", where its scratch tables belong. An administrator can give it with: GRANT CREATE ON "
+                            "SCHEMA "
+                          + schema + " TO " + schema + ";");
+    }
+    scratchSchema_ = schema;
+}
+
+void PostgresEngine::prepareScratchTable(const std::string& table)
+{
+    // A rewrite after a lost session must still empty the table: an old
+    // list left in place would be taken for the new one.
+    reconnectIfLost();
+    ensureScratchSchema();
+    // The table is made in the user's schema if it is not there yet, so that
+    // the drop that follows can never reach a table of the same name
+    // further on the path, in a schema shared with others.
+    execute("CREATE TABLE IF NOT EXISTS " + scratchSchema_ + "." + postgresIdentifier(table) + " "
+            + scratchTableColumns(postgresIdentifier(kScratchColumn)));
+}
+
+void PostgresEngine::beginBatch()
+{
+    reconnectIfLost();
+    execute("BEGIN");
+}
+
+void PostgresEngine::commitBatch()
+{
+    // After a failed statement the server takes COMMIT for ROLLBACK without
+    // an error: the writer must learn that nothing of the unit was kept.
+    if (PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
+        execute("ROLLBACK");
+        throw DbError(ErrorKind::Database, sqlStateCode("25P02"),
+                      "The unit of writes was undone: a statement in it failed.", "COMMIT");
+    }
+    execute("COMMIT");
+}
+
+void PostgresEngine::rollbackBatch()
+{
+    if (inBatch())
+        execute("ROLLBACK");
+}
+
+bool PostgresEngine::inBatch() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn_.get());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+const jetsql::SqlDialect& PostgresEngine::dialect() const
+{
+    return postgresDialect();
+}
+
+} // namespace pellmor::data

@@ -1,0 +1,76 @@
+// The PostgreSQL engine: one libpq session with a server. The connection
+// string names it as ADO does (Data Source, Port, Initial Catalog, User ID,
+// Password); any libpq keyword (sslmode, sslrootcert, connect_timeout, …)
+// given in it is passed on unchanged.
+#pragma once
+
+#include "engines/ConnectionString.h"
+#include "engines/DbError.h"
+#include "engines/Engine.h"
+#include "engines/postgres/PostgresConnect.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct pg_conn;
+
+namespace pellmor::data {
+
+class PostgresEngine final : public Engine {
+public:
+    // Connects and sets the session up: dates as ISO text in UTF-8, Jet's
+    // functions installed or brought up to date in the schema pellmor, and
+    // the user's own scratch schema first on the search path.
+    // Throws DbError: a server that cannot be reached is an input/output
+    // failure, a refused login or unknown database a database failure.
+    explicit PostgresEngine(const ConnectionString& settings);
+    ~PostgresEngine() override;
+    PostgresEngine(const PostgresEngine&) = delete;
+    PostgresEngine& operator=(const PostgresEngine&) = delete;
+
+    std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) override;
+    std::vector<std::string> tableNames() override;
+    std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
+                                               const std::vector<std::string>& columns) override;
+    void beginBatch() override;
+    void commitBatch() override;
+    void rollbackBatch() override;
+    bool inBatch() const override;
+    EngineKind kind() const override { return EngineKind::Postgres; }
+    const jetsql::SqlDialect& dialect() const override;
+    // Each user's scratch tables live in a schema named after the user's
+    // role, made on first use; the data tables stay shared and only read.
+    void prepareScratchTable(const std::string& table) override;
+    // Each COPY costs a few round trips to the server; its rows stream.
+    int rowsPerBulkWrite() const override { return 65536; }
+
+    // How long the connection attempt may take when the settings name no connect_timeout.
+    static constexpr int kConnectSeconds = 15;
+
+private:
+    void setUpSession();
+    std::unique_ptr<Snapshot> runWhole(const std::string& sql, int rowLimit);
+    // A query: its rows fetched in batches through a cursor.
+    std::unique_ptr<Snapshot> runThroughCursor(const std::string& sql, int rowLimit);
+    // A session the server ended is begun anew before the next statement.
+    void reconnectIfLost();
+    void execute(const std::string& sql);
+    // The first column of the first row of a statement's result, if any.
+    std::optional<std::string> firstValue(const std::string& sql);
+    void ensureScratchSchema();
+
+    PostgresConnection conn_;
+    // The user's own schema, quoted, once it is known to exist.
+    std::string scratchSchema_;
+};
+
+// A table or column name as PostgreSQL is to read it. The program's names are
+// Jet's, which ignore case: TMP1 and tmp1 are one table. PostgreSQL folds
+// unquoted names to lower case, so every name goes in lower case, the way the
+// dialect writes the names of its queries and of the tables they create, and
+// quoted, so that a name with a blank or one that is also a keyword ("user")
+// works as well.
+std::string postgresIdentifier(const std::string& name);
+
+} // namespace pellmor::data

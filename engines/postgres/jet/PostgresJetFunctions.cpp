@@ -1,0 +1,350 @@
+#include "engines/postgres/jet/PostgresJetFunctions.h"
+
+#include "engines/DbError.h"
+#include "engines/ProgramTables.h"
+#include "engines/IgnoredErrors.h"
+#include "PostgresJetSql.h"
+
+#include <array>
+#include <string_view>
+
+namespace pellmor::data {
+namespace {
+
+// How the SQL is written (the .sql files beside this one, embedded at build
+// time, and the overloads generated here), and why:
+// - Functions whose body is one expression are SQL functions with a body
+//   parsed at creation (RETURN …): the planner inlines them into the query,
+//   and their names are bound then, whatever search_path a session sets.
+//   Polymorphic ones (IIf, Nz, Switch, Choose, First, Last) must keep a quoted
+//   body, which the server allows only there; they call nothing by name.
+// - Loops and errors (Val, Format, the date parser, a bad interval) are PL/pgSQL.
+//   Its names are looked up at each call, so these set their search_path:
+//   a session's own schema first in the path must not stand in for lower().
+// - Jet converts its arguments; the server picks a function by the argument's
+//   type. So a function taking "any value" has overloads for text, double
+//   precision (every number type reaches it by implicit cast) and timestamp
+//   (date too). A quoted literal is of unknown type and picks the text one,
+//   as in Jet where '2024-03-15' is text that converts.
+// - STRICT only where any NULL argument gives NULL; IMMUTABLE unless the clock
+//   is read. Number-to-text is fixed German, so no session setting changes a
+//   result (an index on pellmor.format(…) stays true).
+// - Helpers start with "_" and are not Jet names; the translation writes
+//   only _sort_key, its key for sorting and telling values apart the way
+//   Jet does: text without regard to case, everything else by its value.
+//   (The collation jettext cannot serve there: the server accepts it on text
+//   alone, and a crosstab's pivot or headings may be numbers or dates.)
+
+struct Spread {
+    std::string_view name;
+    std::string_view final;
+};
+
+constexpr std::array<Spread, 4> kSpreads = {{
+    {"stdev", "float8_stddev_samp"},
+    {"stdevp", "float8_stddev_pop"},
+    {"var", "float8_var_samp"},
+    {"varp", "float8_var_pop"},
+}};
+
+// Drops the comment lines and blank lines that open a statement: a file's
+// notes are for its reader, not for the server.
+std::string_view withoutNotes(std::string_view statement)
+{
+    while (!statement.empty() && (statement.front() == '\n' || statement.starts_with("-- "))) {
+        const auto end = statement.find('\n');
+        statement.remove_prefix(end == std::string_view::npos ? statement.size() : end + 1);
+    }
+    return statement;
+}
+
+// Splits a block at the lines holding only "--".
+void appendBlock(std::vector<std::string>& out, std::string_view block)
+{
+    constexpr std::string_view separator = "\n--\n";
+    while (!block.empty()) {
+        const auto at = block.find(separator);
+        const std::string_view statement = withoutNotes(block.substr(0, at));
+        if (statement.find_first_not_of(" \n") != std::string_view::npos)
+            out.emplace_back(statement);
+        if (at == std::string_view::npos)
+            break;
+        block.remove_prefix(at + separator.size());
+    }
+}
+
+// A one-line SQL function that converts its first argument with `convert` and
+// calls the function of the same name: Left(12345, 2) is Left('12345', 2).
+std::string overload(std::string_view name, std::string_view firstType, std::string_view convert,
+                     std::string_view moreParameters, std::string_view moreArguments, std::string_view returns,
+                     bool strict = true)
+{
+    std::string sql = "CREATE OR REPLACE FUNCTION pellmor." + std::string(name) + "(v " + std::string(firstType);
+    sql += std::string(moreParameters) + ") RETURNS " + std::string(returns) + " LANGUAGE sql IMMUTABLE ";
+    sql += strict ? "STRICT " : "";
+    sql += "PARALLEL SAFE RETURN pellmor." + std::string(name) + "(pellmor." + std::string(convert) + "(v)";
+    return sql + std::string(moreArguments) + ")";
+}
+
+// A Jet function taking one value first, with its further parameters, the
+// arguments passing them on, and its result type: an overload for each type
+// the value may arrive in.
+struct Overload {
+    std::string_view name, parameters, arguments, returns;
+};
+
+std::vector<std::string> buildStatements()
+{
+    std::vector<std::string> out;
+    out.emplace_back("CREATE SCHEMA IF NOT EXISTS pellmor");
+    // Every role that may connect may call the functions; creating them stays
+    // with the owner.
+    out.emplace_back("GRANT USAGE ON SCHEMA pellmor TO PUBLIC");
+    out.emplace_back("CREATE COLLATION IF NOT EXISTS pellmor.jettext "
+                     "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)");
+    appendBlock(out, kHelpersSql);
+    appendBlock(out, kLogicSql);
+
+    // Switch(c1, v1, c2, v2, …) for up to 16 pairs; an odd count finds no function.
+    for (int pairs = 1; pairs <= 16; ++pairs) {
+        std::string parameters;
+        std::string body = "SELECT CASE";
+        for (int i = 1; i <= pairs; ++i) {
+            parameters += (i > 1 ? ", " : "") + std::string("boolean, anycompatible");
+            body += " WHEN $" + std::to_string(2 * i - 1) + " THEN $" + std::to_string(2 * i);
+        }
+        out.push_back("CREATE OR REPLACE FUNCTION pellmor.switch(" + parameters +
+                      ") RETURNS anycompatible LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ " + body + " END $$");
+    }
+
+    appendBlock(out, kTextSql);
+    // The text functions read a number or a date as the text Jet makes of it.
+    constexpr std::array<Overload, 13> textFunctions = {{
+        {"left", ", n double precision", ", n", "text"},
+        {"right", ", n double precision", ", n", "text"},
+        {"mid", ", s double precision", ", s", "text"},
+        {"mid", ", s double precision, l double precision", ", s, l", "text"},
+        {"len", "", "", "integer"},
+        {"trim", "", "", "text"},
+        {"ltrim", "", "", "text"},
+        {"rtrim", "", "", "text"},
+        {"ucase", "", "", "text"},
+        {"lcase", "", "", "text"},
+        {"replace", ", f text, r text", ", f, r", "text"},
+        {"strreverse", "", "", "text"},
+        {"instr", ", f text", ", f", "integer"},
+    }};
+    for (const auto& f : textFunctions)
+        for (const std::string_view type : {"double precision", "timestamp"})
+            out.push_back(overload(f.name, type, "_text", f.parameters, f.arguments, f.returns));
+
+    appendBlock(out, kNumbersSql);
+    // The number functions read text as a number written with "." (or as none).
+    constexpr std::array<Overload, 10> numberFunctions = {{
+        {"clng", "", "", "integer"},
+        {"cint", "", "", "integer"},
+        {"cdbl", "", "", "double precision"},
+        {"int", "", "", "double precision"},
+        {"fix", "", "", "double precision"},
+        {"round", "", "", "double precision"},
+        {"round", ", d double precision", ", d", "double precision"},
+        {"abs", "", "", "double precision"},
+        {"sgn", "", "", "integer"},
+        {"sqr", "", "", "double precision"},
+    }};
+    for (const auto& f : numberFunctions)
+        out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
+
+    appendBlock(out, kDatesSql);
+    // The date functions read ISO text ("2024-03-15 06:30:00") and Jet's date
+    // serials (days since 1899-12-30) as well as timestamps.
+    constexpr std::array<Overload, 8> dateFunctions = {{
+        {"year", "", "", "integer"},
+        {"month", "", "", "integer"},
+        {"day", "", "", "integer"},
+        {"hour", "", "", "integer"},
+        {"minute", "", "", "integer"},
+        {"second", "", "", "integer"},
+        {"weekday", "", "", "integer"},
+        {"weekday", ", first_day double precision", ", first_day", "integer"},
+    }};
+    constexpr std::array<std::string_view, 2> otherDateTypes = {"text", "double precision"};
+    for (const auto& f : dateFunctions)
+        for (const std::string_view type : otherDateTypes)
+            out.push_back(overload(f.name, type, "_date", f.parameters, f.arguments, f.returns));
+    // The interval comes first in these; a bad interval fails the statement
+    // even where the date is NULL, so they are not STRICT.
+    for (const std::string_view type : otherDateTypes) {
+        const std::string t(type);
+        out.push_back("CREATE OR REPLACE FUNCTION pellmor.datepart(i text, v " + t +
+                      ") RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                      "RETURN pellmor.datepart(i, pellmor._date(v))");
+        out.push_back("CREATE OR REPLACE FUNCTION pellmor.datepart(i text, v " + t +
+                      ", first_day double precision) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                      "RETURN pellmor.datepart(i, pellmor._date(v), first_day)");
+        out.push_back("CREATE OR REPLACE FUNCTION pellmor.dateadd(i text, n double precision, v " + t +
+                      ") RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                      "RETURN pellmor.dateadd(i, n, pellmor._date(v))");
+    }
+    constexpr std::array<std::string_view, 3> allDateTypes = {"timestamp", "text", "double precision"};
+    for (const std::string_view a : allDateTypes)
+        for (const std::string_view b : allDateTypes) {
+            const std::string head = "CREATE OR REPLACE FUNCTION pellmor.datediff(i text, a " + std::string(a) +
+                                     ", b " + std::string(b);
+            out.push_back(head + ") RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                                 "RETURN pellmor._diff(pellmor._interval(i), pellmor._date(a), pellmor._date(b), 1)");
+            out.push_back(head + ", first_day double precision) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                                 "RETURN pellmor._diff(pellmor._interval(i), pellmor._date(a), pellmor._date(b), "
+                                 "pellmor._first_day(first_day))");
+        }
+
+    appendBlock(out, kFormatSql);
+    appendBlock(out, kAggregatesSql);
+    for (const Spread& s : kSpreads) {
+        const std::string name(s.name);
+        const std::string final(s.final);
+        out.push_back("CREATE OR REPLACE AGGREGATE pellmor." + name +
+                      "(double precision) (SFUNC = pg_catalog.float8_accum, STYPE = double precision[], "
+                      "FINALFUNC = pg_catalog." + final + ", COMBINEFUNC = pg_catalog.float8_combine, "
+                      "INITCOND = '{0,0,0}', PARALLEL = SAFE)");
+        out.push_back("CREATE OR REPLACE AGGREGATE pellmor." + name +
+                      "(text) (SFUNC = pellmor._accumulate, STYPE = double precision[], "
+                      "FINALFUNC = pg_catalog." + final + ", COMBINEFUNC = pg_catalog.float8_combine, "
+                      "INITCOND = '{0,0,0}', PARALLEL = SAFE)");
+    }
+    return out;
+}
+
+// The audit trail: one table shared by all auditors, which every role may
+// read and add to, but only with the desktop's fields: the server's clock and
+// the role are its own, and no auditor may change or delete an entry.
+std::vector<std::string> buildTrailStatements()
+{
+    std::vector<std::string> out;
+    out.push_back(historyTableSql(EngineKind::Postgres));
+    out.emplace_back("REVOKE ALL ON pellmor.PELLMOR_HISTORY FROM PUBLIC");
+    out.emplace_back("GRANT SELECT ON pellmor.PELLMOR_HISTORY TO PUBLIC");
+    std::string columns;
+    for (const std::string& column : historyColumnNames())
+        columns += (columns.empty() ? "" : ", ") + column;
+    out.push_back("GRANT INSERT (" + columns + ") ON pellmor.PELLMOR_HISTORY TO PUBLIC");
+    return out;
+}
+
+// A trail table changed by hand must not keep the functions from being
+// installed: its statements stand in a savepoint of their own, and a failure
+// is logged; the program then works without the trail, which says so.
+void installTrail(const PostgresExecute& execute)
+{
+    execute("SAVEPOINT pellmor_trail");
+    try {
+        for (const std::string& statement : buildTrailStatements())
+            execute(statement);
+        execute("RELEASE SAVEPOINT pellmor_trail");
+    } catch (const DbError& error) {
+        logIgnoredError("make the audit trail's table", error);
+        execute("ROLLBACK TO SAVEPOINT pellmor_trail");
+    }
+}
+
+
+// Any number, so that two programs of this kind take the same lock; the
+// lock ends with the transaction.
+constexpr std::string_view kLockKey = "7206283516744190283";
+
+// The version recorded as the schema's comment: nothing when there is no
+// schema, 0 when it has no version.
+constexpr std::string_view kVersionQuery =
+    "SELECT coalesce(substring(pg_catalog.obj_description(oid, 'pg_namespace') FROM "
+    "'^pellmor Jet functions version ([0-9]{1,9})$'), '0') FROM pg_catalog.pg_namespace WHERE nspname = 'pellmor'";
+
+
+// The checks answer in words: how an engine's execute writes a boolean is its own affair.
+bool isYes(const std::optional<std::string>& value) { return value == std::optional<std::string>("yes"); }
+
+// Finds the right the role lacks before anything is tried, so that the
+// message names it rather than the first statement that failed.
+void checkRights(const PostgresExecute& execute, const std::optional<int>& installed)
+{
+    if (!installed) {
+        if (!isYes(execute("SELECT CASE WHEN pg_catalog.has_database_privilege(pg_catalog.current_database(), "
+                           "'CREATE') THEN 'yes' ELSE 'no' END"))) {
+            const std::string database = execute("SELECT pg_catalog.current_database()").value_or("?");
+            const std::string role = execute("SELECT current_user").value_or("?");
+            throw DbError(ErrorKind::Database, 0,
+                          "the role may not create the schema pellmor: permission denied for database " + database +
+                              " (CREATE). The role " + role +
+                              " needs CREATE on the database once, or an administrator connects first with this "
+                              "program to install the functions.");
+        }
+        return;
+    }
+    // Replacing a function needs its ownership: the schema's owner made them.
+    if (!isYes(execute("SELECT CASE WHEN pg_catalog.pg_has_role(nspowner, 'USAGE') THEN 'yes' ELSE 'no' END "
+                       "FROM pg_catalog.pg_namespace WHERE nspname = 'pellmor'"))) {
+        const std::string owner =
+            execute("SELECT nspowner::regrole::text FROM pg_catalog.pg_namespace WHERE nspname = 'pellmor'")
+                .value_or("?");
+        const std::string role = execute("SELECT current_user").value_or("?");
+        throw DbError(ErrorKind::Database, 0,
+                      "the role may not upgrade the functions in the schema pellmor from version " +
+                          std::to_string(*installed) + " to " + std::to_string(kPostgresJetFunctionsVersion) +
+                          ": permission denied for schema pellmor (owned by " + owner + ", not by " + role +
+                          "). Its owner connects first with this program to upgrade them.");
+    }
+}
+
+} // namespace
+
+std::optional<int> installedPostgresJetFunctionsVersion(const PostgresExecute& execute)
+{
+    const auto text = execute(std::string(kVersionQuery));
+    if (!text)
+        return std::nullopt;
+    return std::stoi(*text);
+}
+
+const std::vector<std::string>& postgresJetFunctionStatements()
+{
+    static const std::vector<std::string> statements = buildStatements();
+    return statements;
+}
+
+void installPostgresJetFunctions(const PostgresExecute& execute)
+{
+    // The usual case: current, checked with one read that needs no right.
+    const auto seen = installedPostgresJetFunctionsVersion(execute);
+    if (seen && *seen >= kPostgresJetFunctionsVersion)
+        return;
+
+    // READ COMMITTED whatever the session's default: after the lock, the
+    // check must see what another program committed while this one waited.
+    execute("BEGIN ISOLATION LEVEL READ COMMITTED");
+    try {
+        execute("SELECT pg_catalog.pg_advisory_xact_lock(" + std::string(kLockKey) + ")");
+        const auto installed = installedPostgresJetFunctionsVersion(execute);
+        if (installed && *installed >= kPostgresJetFunctionsVersion) {
+            execute("COMMIT");
+            return;
+        }
+        checkRights(execute, installed);
+        // The bodies parsed at creation bind their names now: to the
+        // server's own functions, whatever the session's search_path holds.
+        execute("SET LOCAL search_path = pg_catalog");
+        for (const std::string& statement : postgresJetFunctionStatements())
+            execute(statement);
+        installTrail(execute);
+        execute("COMMENT ON SCHEMA pellmor IS 'pellmor Jet functions version " +
+                std::to_string(kPostgresJetFunctionsVersion) + "'");
+        execute("COMMIT");
+    } catch (...) {
+        try {
+            execute("ROLLBACK");
+        } catch (...) {
+            // The connection is gone; the server has rolled back by itself.
+        }
+        throw;
+    }
+}
+
+} // namespace pellmor::data

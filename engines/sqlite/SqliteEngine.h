@@ -1,0 +1,56 @@
+// The embedded engine: one SQLite database file opened read/write.
+#pragma once
+
+#include "engines/DbError.h"
+#include "engines/Engine.h"
+#include "engines/sqlite/SqliteHandles.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+
+namespace pellmor::data {
+
+class SqliteEngine final : public Engine {
+public:
+    // Opens an existing file read/write; never creates one. Throws DbError: a
+    // missing, unreadable or unwritable file is an input/output failure; a file
+    // that is not a database (an empty one, :memory:, a URI) a database failure.
+    explicit SqliteEngine(const std::filesystem::path& file);
+    ~SqliteEngine() override;
+
+    std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) override;
+    std::vector<std::string> tableNames() override;
+    std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
+                                               const std::vector<std::string>& columns) override;
+    void beginBatch() override;
+    void commitBatch() override;
+    void rollbackBatch() override;
+    bool inBatch() const override;
+    EngineKind kind() const override { return EngineKind::Sqlite; }
+    const jetsql::SqlDialect& dialect() const override;
+    // The file is the user's own: the scratch tables need no place made.
+    void prepareScratchTable(const std::string&) override {}
+    // A statement per row costs more than the rows; longer ones gain nothing.
+    int rowsPerBulkWrite() const override { return 100; }
+
+    // How long a statement waits for another connection's lock.
+    static constexpr int kLockWaitMs = 5000;
+
+private:
+    void execute(const char* sql);
+    static void refuseWhatIsNoDatabaseFile(const std::filesystem::path& file);
+    // Why the file cannot be written (engine code, reason), or nothing.
+    std::optional<std::pair<int, std::string>> writeRefusal();
+    [[noreturn]] void failOpen(const std::filesystem::path& file, int code, const std::string& reason);
+
+    SqliteHandle db_;
+};
+
+// The kind of failure an SQLite result code stands for.
+ErrorKind kindOfSqliteCode(int code);
+
+} // namespace pellmor::data

@@ -1,0 +1,38 @@
+// The functions of Jet 4.0 (the Access engine) as native SQLite functions, so
+// that the auditors' queries written for Jet can run on SQLite once their SQL
+// has been translated.
+//
+// NULL: as in Jet, a function given NULL returns NULL (Len(NULL), Left(NULL, 2),
+// Year(NULL)), except IIf, Nz, IsNull, Switch and Choose, which exist to handle
+// NULL, and the aggregates, which skip it (First and Last take the row's value,
+// NULL included, as Jet does).
+//
+// Errors: where Jet shows "#Error" in one cell of a query's result (CLng("abc"),
+// a date that is none, Left(s, -1)), the function returns NULL for that row and
+// the query goes on. A mistake in the query itself (an unknown DatePart interval,
+// Switch with an odd count of arguments) fails the statement.
+//
+// IsNull, Left and Right are keywords of SQLite's grammar (x ISNULL, LEFT JOIN):
+// a call must quote the name, "Left"(s, 2), or SQLite refuses the statement.
+//
+// Registering overrides SQLite's own functions of the same names and argument
+// counts on that connection (round, replace, trim, instr, abs, date, format,
+// like, which ignores case beyond A-Z as Jet does):
+// register only on connections that run translated Jet SQL.
+#pragma once
+
+#include <string_view>
+
+struct sqlite3;
+
+namespace pellmor::data::jet {
+
+// Registers every function of the catalogue (jetsql/JetFunctionNames.h) and
+// the collation jetTextCollation.
+void registerJetFunctions(sqlite3* db);
+
+// Text compared without regard to case in every alphabet ('ä' = 'Ä'); the
+// translation writes it where Jet would ignore case.
+inline constexpr std::string_view jetTextCollation = "JETTEXT";
+
+} // namespace pellmor::data::jet

@@ -1,0 +1,62 @@
+// What the translation of Jet SQL writes differently for each engine: names,
+// date literals, the collation that ignores case, the names of Jet's
+// functions, the types of a CAST and where NULLs sort. Everything else is
+// SQL both engines read alike.
+#pragma once
+
+#include "jetsql/SqlTree.h"
+
+#include <string>
+#include <string_view>
+
+namespace pellmor::jetsql {
+
+class SqlTarget {
+public:
+    virtual ~SqlTarget() = default;
+    // A table, column or correlation name as the engine finds it.
+    virtual std::string name(std::string_view written) const = 0;
+    // The name a result column shows, exactly as the query wrote it.
+    virtual std::string label(std::string_view written) const = 0;
+    // Whether a column selected without AS needs its written name as a label
+    // (an engine that folds names would show "anlage" for ANLAGE).
+    virtual bool labelsColumns() const = 0;
+    // #3/15/2024# as the engine's date; throws SqlSyntaxError for no date.
+    virtual std::string date(std::string_view written, Position at) const = 0;
+    // Appended to a comparison that must ignore case as Jet does.
+    virtual std::string_view ignoringCase() const = 0;
+    // x LIKE pattern, ignoring case in every alphabet, % and _ the only
+    // wildcards, no escape character.
+    virtual std::string like(const std::string& value, const std::string& pattern, bool negated) const = 0;
+    // The name a call of the function written so is sent under.
+    virtual std::string functionName(std::string_view written) const = 0;
+    // The engine's type for a Jet type name in CAST (Long, Double, Text).
+    virtual std::string castType(const std::string& jetType) const = 0;
+    // Appended to an ORDER BY key so that NULLs come first ascending and last
+    // descending, as in Jet.
+    virtual std::string_view nullsOrder(SortOrder order) const = 0;
+    // Whether WHERE, AND, NOT and their like take only truth values, so that
+    // a number standing there must be compared with 0.
+    virtual bool conditionsAreTruthValues() const = 0;
+    // A truth value (a comparison, a test) where a value is asked for, as
+    // Jet's number: -1 for true, 0 for false, NULL for unknown.
+    virtual std::string truthAsNumber(const std::string& truth) const = 0;
+    // An ORDER BY key that sorts text without regard to case, and numbers
+    // and dates by their value.
+    virtual std::string sortKeyIgnoringCase(const std::string& value) const = 0;
+    // The distinct values of the column v of the query values, one for all
+    // that differ in case only, as text, sorted by sortKeyIgnoringCase with
+    // NULL first.
+    virtual std::string distinctIgnoringCase(const std::string& values) const = 0;
+};
+
+// What a Jet type named in CAST holds, for each target to name its own type.
+enum class CastKind { Text, Integer, Real, Decimal, Other };
+CastKind castKind(const std::string& jetType);
+
+// Jet's #3/15/2024# (always month first) and #2024-03-15 14:05# as a quoted
+// ISO literal: '2024-03-15', '2024-03-15 14:05:00'. Throws SqlSyntaxError at
+// `at` for a date that is none.
+std::string isoDateLiteral(std::string_view written, Position at);
+
+} // namespace pellmor::jetsql

@@ -1,0 +1,74 @@
+// The translator behind translateFor, one member per kind of node:
+// expressions in SqlTranslateExpression.cpp, tables and queries in
+// SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, names and
+// literals in SqlTranslateText.cpp. Internal to the dialect layer.
+#pragma once
+
+#include "jetsql/SqlText.h"
+#include "jetsql/SqlTarget.h"
+#include "jetsql/SqlTree.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellmor::jetsql {
+
+class SqlTranslator {
+public:
+    explicit SqlTranslator(const SqlTarget& target) : target_(target) {}
+    const SqlTarget& target() const { return target_; }
+
+    std::string expr(const Expr& e);
+    // e as an operand of an operator: in parentheses unless it is a primary,
+    // since SQLite ranks ||, NOT and the comparisons unlike Jet.
+    std::string operand(const Expr& e);
+    // e where a truth value is asked for (WHERE, ON, HAVING, WHEN, the sides
+    // of AND and OR, NOT): Jet takes any number there, 0 as false.
+    std::string condition(const Expr& e);
+    // e where a value is asked for (a result column, an argument, a side of
+    // arithmetic): a truth value there is Jet's number, True being -1.
+    std::string value(const Expr& e);
+    std::string query(const Query& q);
+    std::string table(const TableRef& t);
+    std::string select(const Select& s);
+    // FROM … WHERE … GROUP BY … HAVING … of s.
+    std::string tail(const Select& s);
+    std::string orderBy(const std::vector<OrderItem>& items);
+
+    std::string emit(const Literal& l);
+    std::string emit(const ColumnRef& c);
+    std::string emit(const FunctionCall& f);
+    std::string emit(const Unary& u);
+    std::string emit(const Binary& b);
+    std::string emit(const Between& b);
+    std::string emit(const InList& in);
+    std::string emit(const IsNull& n);
+    std::string emit(const CaseExpr& c);
+    std::string emit(const Cast& c);
+    std::string emit(const Exists& e);
+    std::string emit(const Subquery& s);
+    std::string emit(const Paren& p);
+
+    std::string emit(const NamedTable& t);
+    std::string emit(const DerivedTable& t);
+    std::string emit(const Join& j);
+    std::string emit(const ParenTable& p);
+
+    // The name of a result column: labelled as written for the statement's
+    // own result, the engine's name inside a derived table or subquery,
+    // where the outer query refers to it by name.
+    std::string resultName(std::string_view written) const;
+
+private:
+    // A query inside another (derived table, subquery, EXISTS, IN).
+    std::string nestedQuery(const Query& q);
+
+    const SqlTarget& target_;
+    int nested_ = 0;
+    std::string list(const std::vector<ExprPtr>& items);
+    // A query whose first SELECT carries TOP.
+    std::string topQuery(const Query& q);
+};
+
+} // namespace pellmor::jetsql

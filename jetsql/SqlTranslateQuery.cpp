@@ -1,0 +1,147 @@
+// Translation of tables, queries and statements, and the entry point.
+// DISTINCTROW becomes DISTINCT: over the columns selected both give the same
+// rows unless a joined table's duplicates are meant to show, which the
+// program's queries never ask for.
+#include "jetsql/SqlTranslate.h"
+
+#include "jetsql/SqlError.h"
+#include "jetsql/SqlTranslateCore.h"
+
+namespace pellmor::jetsql {
+
+namespace {
+
+
+// "DROP TABLE TMP1;\n" is sent as DROP TABLE TMP1.
+std::string withoutEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == ';' || text.back() == '\n' || text.back() == '\r'
+                             || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string SqlTranslator::table(const TableRef& t)
+{
+    return std::visit([this](const auto& node) { return emit(node); }, t.node);
+}
+
+std::string SqlTranslator::emit(const NamedTable& t)
+{
+    return target_.name(t.name) + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
+}
+
+std::string SqlTranslator::emit(const DerivedTable& t)
+{
+    return '(' + nestedQuery(*t.query) + ')' + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
+}
+
+std::string SqlTranslator::emit(const Join& j)
+{
+    std::string out = table(*j.left) + ' ' + std::string(joinText(j.kind)) + ' ';
+    const bool wrap = std::holds_alternative<Join>(j.right->node);
+    out += wrap ? '(' + table(*j.right) + ')' : table(*j.right);
+    if (j.on)
+        out += " ON " + condition(*j.on);
+    return out;
+}
+
+std::string SqlTranslator::emit(const ParenTable& p) { return '(' + table(*p.inner) + ')'; }
+
+std::string SqlTranslator::select(const Select& s)
+{
+    std::string out = "SELECT ";
+    if (s.quantifier != SetQuantifier::None)
+        out += "DISTINCT ";
+    for (std::size_t i = 0; i < s.items.size(); ++i) {
+        if (i)
+            out += ", ";
+        const SelectItem& item = s.items[i];
+        if (!item.expr) {
+            out += item.starTable.empty() ? std::string("*") : target_.name(item.starTable) + ".*";
+            continue;
+        }
+        out += value(*item.expr);
+        const auto* column = std::get_if<ColumnRef>(&item.expr->node);
+        if (!item.alias.empty())
+            out += " AS " + resultName(item.alias);
+        else if (column && target_.labelsColumns() && nested_ == 0)
+            out += " AS " + target_.label(column->column);
+    }
+    return out + tail(s);
+}
+
+std::string SqlTranslator::tail(const Select& s)
+{
+    std::string out;
+    if (!s.from.empty()) {
+        out += " FROM ";
+        for (std::size_t i = 0; i < s.from.size(); ++i)
+            out += (i ? ", " : "") + table(*s.from[i]);
+    }
+    if (s.where)
+        out += " WHERE " + condition(*s.where);
+    if (!s.groupBy.empty())
+        out += " GROUP BY " + list(s.groupBy);
+    if (s.having)
+        out += " HAVING " + condition(*s.having);
+    return out;
+}
+
+std::string SqlTranslator::orderBy(const std::vector<OrderItem>& items)
+{
+    std::string out;
+    for (const OrderItem& item : items) {
+        out += (out.empty() ? " ORDER BY " : ", ") + expr(*item.expr);
+        if (item.order == SortOrder::Asc)
+            out += " ASC";
+        else if (item.order == SortOrder::Desc)
+            out += " DESC";
+        out += target_.nullsOrder(item.order);
+    }
+    return out;
+}
+
+std::string SqlTranslator::nestedQuery(const Query& q)
+{
+    ++nested_;
+    std::string out = query(q);
+    --nested_;
+    return out;
+}
+
+std::string SqlTranslator::resultName(std::string_view written) const
+{
+    return nested_ == 0 ? target_.label(written) : target_.name(written);
+}
+
+std::string SqlTranslator::query(const Query& q)
+{
+    if (q.first.top)
+        return topQuery(q);
+    std::string out = select(q.first);
+    for (const auto& [all, next] : q.unions) {
+        if (next.top)
+            throw SqlSyntaxError(next.at.line, next.at.column, "TOP inside a UNION is not translated");
+        out += (all ? " UNION ALL " : " UNION ") + select(next);
+    }
+    return out + orderBy(q.orderBy);
+}
+
+std::string translateFor(const ParsedStatement& statement, const SqlTarget& target)
+{
+    struct Visitor {
+        const SqlTarget& target;
+        std::string operator()(const Query& q) const { return SqlTranslator(target).query(q); }
+        std::string operator()(const Crosstab& c) const
+        {
+            throw SqlSyntaxError(c.at.line, c.at.column, "crosstab queries are translated elsewhere");
+        }
+        std::string operator()(const Passthrough& p) const { return withoutEnd(p.text); }
+    };
+    return std::visit(Visitor{target}, statement.body);
+}
+
+} // namespace pellmor::jetsql

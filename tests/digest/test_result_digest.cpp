@@ -1,0 +1,202 @@
+// The digest of a result against Qt's own SHA-256 over the same canonical
+// bytes: small results, and results large enough to be hashed on the second
+// thread buffer by buffer; NULL and empty text told apart.
+#include "digest/ResultDigest.h"
+#include "engines/Snapshot.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include <optional>
+
+using pellmor::data::ByteDigest;
+using pellmor::data::ResultDigest;
+using pellmor::data::Snapshot;
+using pellmor::data::ValueType;
+
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+
+// The canonical form written out independently of the program's code.
+QByteArray canonical(const std::vector<Row>& rows)
+{
+    QByteArray out;
+    for (const Row& row : rows) {
+        for (const auto& value : row)
+            out += value ? "V" + QByteArray::number(qsizetype(value->size())) + ":" + QByteArray::fromStdString(*value)
+                         : QByteArray("N");
+        out += '\n';
+    }
+    return out;
+}
+
+QString qtSha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+class ResultDigestTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void equalsSha256OfTheCanonicalRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("many buffers") << 300000;
+    }
+
+    void equalsSha256OfTheCanonicalRows()
+    {
+        QFETCH(int, rows);
+        std::vector<Row> result;
+        for (int r = 0; r < rows; ++r)
+            result.push_back({std::to_string(4000000000 + r), r % 7 ? std::optional<std::string>("Turnus") : std::nullopt,
+                              std::string(r % 50, 'x'), std::string()});
+        ResultDigest digest;
+        for (const Row& row : result) {
+            for (const auto& value : row)
+                value ? digest.addValue(*value) : digest.addNull();
+            digest.endRow();
+        }
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(canonical(result)));
+        // Asking twice gives the same; rows after it count on.
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(canonical(result)));
+        digest.addValue("more");
+        digest.endRow();
+        result.push_back({std::string("more")});
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(canonical(result)));
+    }
+
+    void nullAndEmptyTextDiffer()
+    {
+        ResultDigest withNull;
+        withNull.addNull();
+        withNull.endRow();
+        ResultDigest withEmpty;
+        withEmpty.addValue("");
+        withEmpty.endRow();
+        QVERIFY(withNull.hex() != withEmpty.hex());
+        // "ab","c" is not "a","bc".
+        ResultDigest first;
+        first.addValue("ab");
+        first.addValue("c");
+        ResultDigest second;
+        second.addValue("a");
+        second.addValue("bc");
+        QVERIFY(first.hex() != second.hex());
+    }
+
+    // A snapshot hands its finished blocks to the hashing thread while rows
+    // still come in; the digest asked for between blocks, in the middle of
+    // one and at the end must each cover exactly the rows so far.
+    void snapshotDigestCoversItsRowsBlockByBlock_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("askedAt");
+        QTest::newRow("within the first block") << 100 << 40;
+        QTest::newRow("on a block's end") << 8192 << 4096;
+        QTest::newRow("several blocks, asked mid-block") << 20000 << 10001;
+    }
+
+    void snapshotDigestCoversItsRowsBlockByBlock()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, askedAt);
+        Snapshot snapshot({{"ANLAGE", false}, {"TEXT40", false}, {"ABLDAT", true}});
+        std::vector<Row> result;
+        for (int r = 0; r < rows; ++r) {
+            const Row row = {std::to_string(4000000000 + r), r % 5 ? std::optional<std::string>(std::string(r % 13, 'z'))
+                                                                    : std::nullopt,
+                             "2024-01-" + std::to_string(10 + r % 20)};
+            for (const auto& value : row)
+                value ? snapshot.addValue(ValueType::Text, *value) : snapshot.addValue(ValueType::Null, {});
+            snapshot.endRow();
+            result.push_back(row);
+            if (r + 1 == askedAt)
+                QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(canonical(result)));
+        }
+        snapshot.finish();
+        QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(canonical(result)));
+        QCOMPARE(snapshot.raw(rows - 1, 0), std::string_view(*result.back()[0]));
+    }
+
+    // A snapshot dropped while its blocks are still being hashed takes its
+    // hashing thread down first.
+    void snapshotDroppedWhileHashing()
+    {
+        for (int round = 0; round < 20; ++round) {
+            Snapshot snapshot({{"ANLAGE", false}});
+            for (int r = 0; r < 50000; ++r) {
+                snapshot.addValue(ValueType::Text, std::to_string(r));
+                snapshot.endRow();
+            }
+        }
+    }
+
+    void bytesAsTheyCome()
+    {
+        QByteArray all;
+        ByteDigest digest;
+        for (int i = 0; i < 50000; ++i) {
+            const std::string line = "4000000001;100000000001;15.01.2024;" + std::to_string(i) + ";\r\n";
+            digest.add(line);
+            all += QByteArray::fromStdString(line);
+        }
+        QCOMPARE(digest.size(), std::uintmax_t(all.size()));
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(all));
+    }
+
+    // Whole buffers taken without a copy keep their place among the bytes
+    // added one piece at a time.
+    void buffersTakenInTurnWithBytesAdded()
+    {
+        QByteArray all;
+        ByteDigest digest;
+        std::string chunk;
+        for (int i = 0; i < 400; ++i) {
+            const std::string piece = "piece " + std::to_string(i) + "\r\n";
+            if (i % 3 == 0) {
+                digest.add(piece);
+                all += QByteArray::fromStdString(piece);
+                continue;
+            }
+            chunk.assign(std::size_t(1000 + i * 997 % 300000), char('a' + i % 26));
+            chunk += piece;
+            all += QByteArray::fromStdString(chunk);
+            digest.take(chunk);
+            QVERIFY(chunk.empty());
+        }
+        QCOMPARE(digest.size(), std::uintmax_t(all.size()));
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(all));
+    }
+
+    // A file read back piece by piece, as a workbook is for its entry.
+    void fileReadBack()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path path = dir.filePath("book.xlsx").toStdString();
+        QByteArray bytes;
+        for (int i = 0; i < 700000; ++i)
+            bytes += char(i * 31 % 251);
+        QFile file(QString::fromStdString(path.string()));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const pellmor::data::FileDigest read = pellmor::data::digestOfFile(path);
+        QCOMPARE(read.size, std::uintmax_t(bytes.size()));
+        QCOMPARE(QString::fromStdString(read.sha256), qtSha256(bytes));
+        try {
+            pellmor::data::digestOfFile(path.parent_path() / "gone.xlsx");
+            QFAIL("a missing file was read");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(std::string(error.what()).find("gone.xlsx") != std::string::npos, error.what());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ResultDigestTest)
+#include "test_result_digest.moc"

@@ -1,0 +1,128 @@
+// Every dialect case on both engines: the same Access-style query, sent
+// through the program's own statement runner, must give the same column
+// names and the same rows on the embedded engine and on the PostgreSQL
+// server (the postgres_server fixture). What SQLite itself answers is pinned
+// by test_sql_translate and test_sql_crosstab; here the server must agree.
+#include "engines/ConnectionString.h"
+#include "engines/DialectCases.h"
+#include "engines/postgres/PostgresEngine.h"
+#include "engines/sqlite/SqliteEngine.h"
+#include "data/StatementRun.h"
+#include "engines/ValueText.h"
+#include "support/PgServer.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace pellmor::data;
+using pellmor::test::DialectCase;
+using pellmor::test::PgServer;
+
+namespace {
+
+// The result as the tests of the cases write it, from the snapshot the
+// program shows: names joined by "|", then the rows, NULL as <null>.
+QStringList rowsOf(Engine& engine, const QString& jet)
+{
+    std::unique_ptr<Snapshot> snapshot;
+    try {
+        snapshot = runJetStatement(engine, jet.toStdString());
+    } catch (const std::exception& error) {
+        return {QStringLiteral("error: ") + QString::fromUtf8(error.what())};
+    }
+    if (!snapshot)
+        return {QStringLiteral("no rows")};
+    QStringList out;
+    QStringList names;
+    for (const Snapshot::Column& column : snapshot->columns())
+        names << QString::fromStdString(column.name);
+    out << names.join('|');
+    for (int r = 0; r < snapshot->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < snapshot->columnCount(); ++c)
+            row << (snapshot->type(r, c) == ValueType::Null ? QStringLiteral("<null>")
+                                                            : QString::fromStdString(snapshot->text(r, c)));
+        out << row.join('|');
+    }
+    return out;
+}
+
+// A fixture written for SQLite, for the server: a quoted name that could be
+// written without quotes is made in lower case, as the server folds such a
+// name in every query.
+QString serverFixture(QString fixture)
+{
+    static const QRegularExpression plainQuoted(QStringLiteral("\"([A-Za-z_][A-Za-z0-9_]*)\""));
+    QString out;
+    qsizetype at = 0;
+    for (auto match = plainQuoted.globalMatch(fixture); match.hasNext();) {
+        const auto m = match.next();
+        out += fixture.mid(at, m.capturedStart() - at) + '"' + m.captured(1).toLower() + '"';
+        at = m.capturedEnd();
+    }
+    return out + fixture.mid(at);
+}
+
+} // namespace
+
+class DialectOnEnginesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::optional<PgServer> server_;
+    std::string database_;
+    std::unique_ptr<PostgresEngine> server;
+    int schemas_ = 0;
+
+    void addCases(const std::vector<DialectCase>& cases, bool crosstab)
+    {
+        for (const DialectCase& c : cases)
+            QTest::newRow(c.name) << (crosstab ? pellmor::test::crosstabReadings : c.fixture) << c.jet;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server_ = PgServer::fromFixture();
+        database_ = server_->createDatabase();
+        server = std::make_unique<PostgresEngine>(ConnectionString::parse(server_->connectionString(database_)));
+        setShortDateFormat(kProgramShortDateFormat);
+        setDecimalSeparator('.');
+    }
+
+    void sameResultOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        addCases(pellmor::test::queryCases(), false);
+        addCases(pellmor::test::crosstabCases(), true);
+    }
+
+    void sameResultOnBothEngines()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+
+        const pellmor::test::TempDir dir;
+        const auto file = dir.file("cases.db");
+        // A file with a header even when the case needs no table.
+        pellmor::test::runSql(file, "PRAGMA user_version = 1;" + fixture.toStdString());
+        SqliteEngine embedded(file);
+        const QStringList expected = rowsOf(embedded, jet);
+        QVERIFY2(!expected.value(0).startsWith("error:"), qPrintable(expected.join('\n')));
+
+        // Each case in a schema of its own on one connection.
+        const std::string schema = "case_" + std::to_string(++schemas_);
+        server_->exec(database_, "CREATE SCHEMA " + schema + "; SET search_path = " + schema + ";"
+                                     + serverFixture(fixture).toStdString());
+        server->run("SET search_path = " + schema);
+        const QStringList got = rowsOf(*server, jet);
+        QVERIFY2(!got.value(0).startsWith("error:"), qPrintable(got.join('\n')));
+        QCOMPARE(got, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(DialectOnEnginesTest)
+#include "test_dialect_on_engines.moc"

@@ -1,0 +1,240 @@
+// The cross-tab dialog on real konf1.txt files and SQLite databases: the
+// template, the result grid, the rewrite of TMP2, the cut-off, the messages
+// and the button states.
+#include "ui/Pellmor.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/DbAccess.h"
+#include "support/ButtonStates.h"
+#include "support/LogCapture.h"
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+using pellmor::test::buttons;
+using pellmor::test::ProgramFixture;
+using pellmor::test::queryRows;
+
+namespace {
+
+std::string column(const std::filesystem::path& db, const std::string& sql)
+{
+    std::string joined;
+    for (const auto& row : queryRows(db, sql))
+        joined += (joined.empty() ? "" : ",") + row.at(0);
+    return joined;
+}
+
+struct CrossTabRun {
+    explicit CrossTabRun(const std::string& sql, const char* konf1 = nullptr)
+        : program(sql)
+    {
+        if (konf1)
+            program.dir.write("konf1.txt", konf1);
+        program.startOnTable("eableablg1");
+        dialog().FormShow();
+    }
+    TCrossTab& dialog() { return *program.crossTab; }
+    const QStringList& journal() { return program.desktop.journal; }
+    ProgramFixture program;
+};
+
+std::string bigTableSql(int rows)
+{
+    return pellmor::test::miniatureSchemaSql() + "CREATE TABLE big (ANLAGE varchar(10), N INTEGER, M INTEGER);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") "
+           "INSERT INTO big SELECT printf('%010d', i), i, i % 7 FROM n;";
+}
+
+} // namespace
+
+class CrossTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWorkedExample()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql(), "SELECT * FROM #\r\n");
+        TCrossTab& d = run.dialog();
+        QCOMPARE(d.Memo1->text(), std::string("SELECT * FROM eableablg1\r"));
+        QCOMPARE(d.windowTitle(), QString("Cross Tab. of eableablg1"));
+        QCOMPARE(buttons(d), QString("SO--"));
+        QVERIFY(d.LabelWarten->isHidden());
+        QCOMPARE(d.CrossRowCount, 0);
+
+        d.ButtonShowClick();
+        QCOMPARE(d.DBGridCross->model()->rowCount(), 4);
+        QCOMPARE(d.DBGridCross->model()->columnCount(), 9);
+        QCOMPARE(d.DBGridCross->columnWidth(2), 120);
+        QCOMPARE(d.CrossRowCount, 4);
+        QCOMPARE(column(run.program.database, "SELECT ANLAGE FROM TMP2 ORDER BY rowid"),
+                 std::string("4000000001,4000000001,4000000002,4000000003"));
+        QCOMPARE(run.journal(), QStringList({"beep", "notice:Cross Tab. completed. "}));
+        QCOMPARE(buttons(d), QString("SOGA"));
+        QVERIFY(d.LabelWarten->isHidden());
+
+        d.ButtonOKClick();
+        QCOMPARE(buttons(d), QString("----"));
+        QVERIFY(!DbAccess->ADODataSetObj2.isActive());
+        QVERIFY(DbAccess->ADODataSetP3.isActive()); // left open on TMP2
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void placeholdersTakeTheTypeTextAndTable()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql(),
+                        "SELECT ANLAGE, '@' AS T, COUNT(*) AS N FROM # GROUP BY ANLAGE\n");
+        run.dialog().ButtonShowClick();
+        QCOMPARE(run.dialog().DBGridCross->model()->index(0, 1).data().toString(), QString("Turnusablesung"));
+        QCOMPARE(run.dialog().CrossRowCount, 3);
+    }
+
+    void aMissingTemplateListsTe614()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql());
+        TCrossTab& d = run.dialog();
+        QCOMPARE(d.Memo1->text(), std::string("SELECT * FROM te614\r"));
+        d.ButtonShowClick();
+        QCOMPARE(d.DBGridCross->model()->rowCount(), 3);
+        // A result without ANLAGE: every row goes to TMP2 as empty text.
+        QCOMPARE(column(run.program.database, "SELECT quote(ANLAGE) FROM TMP2"), std::string("'','',''"));
+        QCOMPARE(run.journal(), QStringList({"beep", "notice:Cross Tab. completed. "}));
+    }
+
+    void rejectedAndEmptyResults_data()
+    {
+        QTest::addColumn<QString>("konf1");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("logged"); // what the warning line gives, if any
+        QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0
+                                        << (pellmor::test::testsRunOnServer()
+                                                ? QStringList{"column \"nonsense\" does not exist", "[SQLSTATE 42703]",
+                                                              "SQL: SELECT \"nonsense\" AS \"nonsense\" FROM \"eableablg1\""}
+                                                : QStringList{"no such column: nonsense", "[engine code 1]",
+                                                              "SQL: SELECT nonsense FROM eableablg1"});
+        // Never sent half-read: the reader's refusal names where it stopped.
+        QTest::newRow("unreadable query")
+            << "TRANSFORM Count(*)\r\nSELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT\r\n" << 0
+            << QStringList{"The query cannot be read: line 3, column 1: expected an expression after 'PIVOT', found the end",
+                           "SQL: TRANSFORM Count(*)"};
+        QTest::newRow("empty result") << "SELECT ANLAGE, SPARTE, ADAT FROM # WHERE 0\r\n" << 3 << QStringList{};
+    }
+
+    void rejectedAndEmptyResults()
+    {
+        QFETCH(QString, konf1);
+        QFETCH(int, columns);
+        QFETCH(QStringList, logged);
+        CrossTabRun run(pellmor::test::miniatureSchemaSql() + "CREATE TABLE TMP2 (ANLAGE varchar(20)); INSERT INTO TMP2 VALUES ('old');",
+                        konf1.toStdString().c_str());
+        TCrossTab& d = run.dialog();
+        pellmor::test::LogCapture log;
+        d.ButtonShowClick();
+        // "The cross tab shows nothing": the user sees no box, the log the
+        // engine's reason with its code and the SQL that was sent.
+        const QStringList why = log.matching({"ignored error in ADODataSetObj2 open"});
+        QCOMPARE(why.size(), logged.isEmpty() ? 0 : 1);
+        for (const QString& part : logged)
+            QVERIFY2(why[0].contains(part), qPrintable(why[0]));
+        QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
+        QCOMPARE(d.DBGridCross->model()->columnCount(), columns);
+        QCOMPARE(d.CrossRowCount, 0);
+        QCOMPARE(queryRows(run.program.database, "SELECT count(*) FROM TMP2").at(0).at(0), std::string("0"));
+        QCOMPARE(run.journal(), QStringList({"beep"}));
+        QCOMPARE(buttons(d), QString("SO--"));
+    }
+
+    void fewerThanThreeColumnsGetTheirWidths()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql(), "SELECT ANLAGE FROM #\r\n");
+        run.dialog().ButtonShowClick();
+        QCOMPARE(run.dialog().DBGridCross->columnWidth(0), 120);
+        QCOMPARE(run.dialog().CrossRowCount, 4);
+    }
+
+    void cutsOffBeyondOneMillion_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exactly 1,000,000") << 1'000'000 << "notice:Cross Tab. completed. ";
+        QTest::newRow("1,000,001") << 1'000'001
+                                   << "notice:Cross Tab. completed. Attention: More than 1 Mio. Datasets! Cut off beyond that.";
+    }
+
+    void cutsOffBeyondOneMillion()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        CrossTabRun run(bigTableSql(rows), "SELECT ANLAGE, N, M FROM big ORDER BY N\r\n");
+        TCrossTab& d = run.dialog();
+        d.ButtonShowClick();
+        QCOMPARE(d.CrossRowCount, rows);
+        QCOMPARE(d.DBGridCross->model()->rowCount(), rows); // the grid shows every row
+        QCOMPARE(run.journal(), QStringList({"beep", message}));
+        const auto tmp2 = queryRows(run.program.database, "SELECT count(*), min(ANLAGE), max(ANLAGE) FROM TMP2").at(0);
+        QCOMPARE(tmp2, std::vector<std::string>({"1000000", "0000000001", "0001000000"}));
+        QCOMPARE(run.program.check->AnlagenTMP2.at(1'000'001), std::string());
+    }
+
+    void anUnwritableTMP2IsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("tmp2");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("no TMP2 can be opened") << "CREATE VIEW TMP2 AS SELECT 1 AS X;" << "notice:TMP2 does not exist.";
+        QTest::newRow("TMP2 refuses rows") << "CREATE VIEW TMP2 AS SELECT DISTINCT ABLESART AS ANLAGE FROM te614;"
+                                           << "error:5 of 5 installations could not be written to TMP2.";
+    }
+
+    void anUnwritableTMP2IsReportedOnce()
+    {
+        QFETCH(QString, tmp2);
+        QFETCH(QString, report);
+        CrossTabRun run(bigTableSql(5) + tmp2.toStdString(), "SELECT ANLAGE, N, M FROM big\r\n");
+        TCrossTab& d = run.dialog();
+        d.ButtonShowClick();
+        QCOMPARE(run.journal().size(), 3);
+        QCOMPARE(run.journal()[0], QString("beep"));
+        QVERIFY2(run.journal()[1].startsWith(report), qPrintable(run.journal()[1]));
+        QCOMPARE(run.journal()[2], QString("beep"));
+        QCOMPARE(d.CrossRowCount, 5);
+        QCOMPARE(d.DBGridCross->model()->rowCount(), 5); // the result itself is not lost
+        QCOMPARE(buttons(d), QString("SO--"));
+    }
+
+    void aFailedExportRestoresTheButtons()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql(), "SELECT * FROM #\r\n");
+        TCrossTab& d = run.dialog();
+        d.ButtonShowClick();
+        run.program.desktop.journal.clear();
+        qputenv("PELLMOR_SPREADSHEET", "/nonexistent/calc");
+        d.ButtonDownClick();
+        qunsetenv("PELLMOR_SPREADSHEET");
+        QCOMPARE(run.journal(), QStringList({"error:Download to Excel not possible !\n\r"}));
+        QCOMPARE(buttons(d), QString("SOGA"));
+        QVERIFY(d.LabelWarten->isHidden());
+    }
+
+    void theCheckDialogOpensItModally()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql(), "SELECT * FROM #\r\n");
+        TCheckAuditAction& check = *run.program.check;
+        run.program.desktop.scripts["CrossTab"] = [](pellmor::ui::Form& form) {
+            auto& crossTab = static_cast<TCrossTab&>(form);
+            crossTab.ButtonShowClick();
+            crossTab.ButtonOKClick();
+        };
+        check.ButtonCrossClick();
+        QCOMPARE(run.journal(), QStringList({"show:CrossTab", "beep", "notice:Cross Tab. completed. "}));
+        QCOMPARE(queryRows(run.program.database, "SELECT count(*) FROM TMP2").at(0).at(0), std::string("4"));
+        // Back in the check dialog: OK, Check (a table is selected), Details and Cross on, Grid2Excel off.
+        QVERIFY(check.ButtonOK->isEnabled() && check.ButtonCheck->isEnabled() && check.ButtonDetails->isEnabled()
+                && check.ButtonCross->isEnabled() && !check.ButtonDown->isEnabled());
+        QVERIFY(check.LabelWarten->isHidden());
+    }
+};
+
+QTEST_MAIN(CrossTabTest)
+#include "test_cross_tab.moc"

@@ -1,0 +1,68 @@
+// The check run of the check dialog: which installations of the selected table
+// have readings of the configured type, copied into AnlagenTMP1 and the
+// scratch table TMP1.
+#include "ui/CheckAuditAction.h"
+
+#include "ui/kit/Desktop.h"
+#include "ui/kit/HandlerGuard.h"
+#include "ui/Pellmor.h"
+#include "ui/ScratchStep.h"
+#include "ui/StepTrail.h"
+#include "ui/kit/TimeStamp.h"
+#include "check/CheckQueries.h"
+#include "check/FieldWalk.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/DbAccess.h"
+#include "engines/IgnoredErrors.h"
+#include "data/QueryRun.h"
+#include "data/ScratchTable.h"
+
+using pellmor::ui::desktop;
+using pellmor::ui::setCaptionNow;
+using pellmor::ui::setEnabledNow;
+
+void TCheckAuditAction::ButtonCheckClick()
+{
+    const auto started = std::chrono::steady_clock::now();
+    CheckRowCount = 0;
+    disableFiveButtons();
+    showWaitLabel(true);
+    setCaptionNow(Label3, pellmor::ui::timeStampNow());
+    for (QLabel* label : {Label5, Label8, Label9})
+        setCaptionNow(label, "");
+
+    auto& result = DbAccess->ADODataSetDyn1;
+    const std::string query =
+        pellmor::check::checkQuery(workspace_.selectedTable.toStdString(), workspace_.CheckTypeCode.toStdString());
+    CheckRowCount = pellmor::data::rerunQuery(result, query,
+                                              [] {
+                                                  pellmor::data::ignoringErrors("close the details", [] {
+                                                      DbAccess->ADODataSetDyn2.close();
+                                                  });
+                                              })
+                        .count;
+
+    pellmor::ui::repaintNow(DBGrid2);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDown, false);
+    setEnabledNow(ButtonDetails, false);
+    setEnabledNow(ButtonCross, false);
+    showWaitLabel(false);
+
+    AnlagenTMP1.clear(1, kInstallationCutOff);
+    AnlagenTMP2.clear(1, kInstallationCutOff);
+    const pellmor::ui::ScratchStep step = pellmor::ui::runScratchStep(
+        {"check", workspace_, query, started, result, CheckRowCount, AnlagenTMP1, DbAccess->ADODataSetP1, "TMP1"});
+    // The copy moved the cursor of the shown result; the hidden edit followed,
+    // and its change handler sets the row buttons from the row it ended on.
+    if (step.walk.changedOnTheWay && !step.walk.endsOnOtherText)
+        DBEditANLAGEChange();
+
+    setCaptionNow(Label5, pellmor::ui::timeStampNow());
+    Pellmor->PlaySound();
+    if (!step.unwrittenReport.isEmpty())
+        desktop().errorBox(step.unwrittenReport);
+    if (step.cutOff)
+        desktop().noticeBox(pellmor::data::kInstallationCutOff.warning);
+}

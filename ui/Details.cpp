@@ -1,0 +1,60 @@
+// The readings of one installation, and the way from the check dialog to the
+// cross tab: the details query, the clicks into the result grids, and the
+// cross-tab button.
+#include "ui/CheckAuditAction.h"
+
+#include "ui/StepTrail.h"
+#include "ui/kit/Desktop.h"
+#include "ui/kit/HandlerGuard.h"
+#include "ui/kit/TimeStamp.h"
+#include "check/CheckQueries.h"
+#include "ui/CrossTab.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/DbAccess.h"
+#include "data/QueryRun.h"
+
+using pellmor::ui::desktop;
+using pellmor::ui::setCaptionNow;
+using pellmor::ui::setEnabledNow;
+
+void TCheckAuditAction::ButtonDetailsClick()
+{
+    const auto started = std::chrono::steady_clock::now();
+    setCaptionNow(Label8, pellmor::ui::timeStampNow());
+    setCaptionNow(Label9, "");
+    disableFiveButtons();
+    const std::string query =
+        pellmor::check::detailsQuery(workspace_.selectedTable.toStdString(), DBEditANLAGE->text().toStdString());
+    const int rows = pellmor::data::rerunQuery(DbAccess->ADODataSetDyn2, query, [this] {
+                         pellmor::ui::repaintNow(DBGrid3);
+                         showWaitLabel(true);
+                     }).count;
+    // Opening ran the change handler, which may have turned Details and Cross on.
+    disableFiveButtons();
+    pellmor::ui::repaintNow(DBGrid3);
+    setEnabledNow(ButtonOK, true);
+    setEnabledNow(ButtonCheck, tableSelected());
+    setEnabledNow(ButtonDetails, true);
+    setEnabledNow(ButtonCross, false);
+    setEnabledNow(ButtonDown, false);
+    showWaitLabel(false);
+    setCaptionNow(Label9, pellmor::ui::timeStampNow());
+    pellmor::ui::recordStep(
+        pellmor::ui::stepEntry("details", workspace_, query, DbAccess->ADODataSetDyn2, rows, false, started));
+}
+
+void TCheckAuditAction::DBGrid3CellClick()
+{
+    setEnabledNow(ButtonDown, false);
+    if (!DBEditANLAGE1->text().isEmpty())
+        setEnabledNow(ButtonDown, true);
+}
+
+void TCheckAuditAction::ButtonCrossClick()
+{
+    disableFiveButtons();
+    showWaitLabel(false);
+    if (CrossTab)
+        desktop().showModal(*CrossTab);
+    releaseButtons();
+}

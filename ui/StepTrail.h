@@ -1,0 +1,28 @@
+// The entry a dialog's step leaves in the audit trail: the step on the table
+// selected in the check dialog, with the configured reading type, written
+// through the program's one connection.
+#pragma once
+
+#include "trail/HistoryTrail.h"
+#include "ui/Workspace.h"
+
+#include <QString>
+
+#include <chrono>
+#include <string>
+
+namespace pellmor::data {
+class Dataset;
+}
+
+namespace pellmor::ui {
+
+// rows counts every row of the result, also those beyond a cut-off.
+data::HistoryEntry stepEntry(std::string action, const Workspace& workspace, const std::string& query,
+                             const data::Dataset& result, long long rows, bool cutOff,
+                             std::chrono::steady_clock::time_point started);
+
+// Appends the entry; a failure never stops the step (data::recordHistory).
+void recordStep(const data::HistoryEntry& entry);
+
+} // namespace pellmor::ui
