@@ -15,9 +15,6 @@ namespace pellmor::jetsql {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Reads the digits at text[at…] into value; false when there are none.
 bool readNumber(std::string_view text, std::size_t& at, int& value)
 {
