@@ -2,14 +2,14 @@
 // and opens the database, or ends the process), the splash and wait windows,
 // then the dialogs, then the message loop, whose first act runs the main
 // window's show handler.
-#include "ui/Pellmor.h"
-#include "ui/ShowWait.h"
-#include "ui/SplashScreen.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/Cross2.h"
 #include "ui/CrossTab.h"
-#include "ui/RelData.h"
 #include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/RelData.h"
+#include "ui/ShowWait.h"
+#include "ui/SplashScreen.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,11 +2,11 @@
 // benchmark's choosing, with the check dialog shown and a table selected.
 #pragma once
 
-#include "ui/Pellmor.h"
-#include "ui/kit/ProgramDirectory.h"
 #include "bench/BenchDesktop.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/ProgramDirectory.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>

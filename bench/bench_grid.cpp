@@ -4,9 +4,9 @@
 //   bench_grid DATABASE [TABLE]    (runs on Qt's offscreen platform)
 #include "bench/BenchSupport.h"
 #include "data/Connection.h"
-#include "ui/kit/DBGrid.h"
-#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
+#include "data/bind/DataSource.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -9,9 +9,9 @@
 //   bench_trail DATABASE [ROUNDS]   (a demo database made with --scratch)
 #include "bench/BenchSupport.h"
 #include "bench/ProgramUnderBench.h"
-#include "ui/CrossTab.h"
 #include "digest/TrailSwitch.h"
 #include "export/Download.h"
+#include "ui/CrossTab.h"
 #include "ui/RelData.h"
 
 #include <QApplication>

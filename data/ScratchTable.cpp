@@ -1,11 +1,11 @@
 #include "data/ScratchTable.h"
 
-#include "engines/Batch.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/QueryRun.h"
+#include "engines/Batch.h"
 #include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
-#include "data/QueryRun.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 // The engine interface: one open database session behind the connection.
-// The embedded SQLite engine implements it; another engine can take its place
-// behind the same calls.
+// The embedded SQLite engine (engines/sqlite/) and the PostgreSQL engine
+// (engines/postgres/) implement it; the connection (data/) picks one.
 #pragma once
 
 #include "engines/Snapshot.h"

@@ -1,7 +1,7 @@
 #include "engines/Snapshot.h"
 
-#include "engines/DbError.h"
 #include "digest/TrailSwitch.h"
+#include "engines/DbError.h"
 #include "engines/ValueText.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "digest/ResultDigest.h"
 
-#include "jetsql/SqlText.h"
 #include "export/DownloadColumns.h"
 #include "export/DownloadRows.h"
+#include "jetsql/SqlText.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-// The crosstab on SQLite. The row headings, FROM, WHERE, GROUP BY and HAVING
+// The crosstab, for any target. The row headings, FROM, WHERE, GROUP BY and HAVING
 // are translated as for any query; the TRANSFORM value is translated once and
 // each aggregate call in it is then replaced by the same call restricted to
 // one cell's records:
@@ -7,10 +7,10 @@
 //   SELECT ANLAGE, Nz(CASE WHEN count(*) FILTER (WHERE <cell>) = 0 THEN NULL
 //     ELSE Sum(V) FILTER (WHERE <cell>) END, 0) AS "01", … FROM t GROUP BY ANLAGE
 //
-// where <cell> is CAST(TYP AS TEXT) = '01' (COLLATE JETTEXT for a value with
-// letters). The values arrive as text, so the pivot is compared as text: that
-// holds for numbers and dates as SQLite shows them, and Jet groups text without
-// regard to case.
+// where <cell> is CAST(TYP AS TEXT) = '01' (compared without regard to case,
+// as the target writes it, for a value with letters). The values arrive as
+// text, so the pivot is compared as text: that holds for numbers and dates as
+// the engine shows them, and Jet groups text without regard to case.
 #include "jetsql/SqlCrosstab.h"
 
 #include "jetsql/SqlError.h"

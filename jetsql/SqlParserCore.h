@@ -2,7 +2,7 @@
 // grammar rule: statements in SqlParser.cpp, the operator levels of
 // expressions in SqlParseExpression.cpp, their primaries in
 // SqlParsePrimary.cpp, queries and tables in SqlParseQuery.cpp. Internal to
-// the dialect layer.
+// jetsql/.
 #pragma once
 
 #include "jetsql/SqlToken.h"

@@ -1,6 +1,6 @@
 // The printer behind printSql, one member per kind of node: expressions in
 // SqlPrintExpression.cpp, tables, queries and statements in SqlPrinter.cpp.
-// Internal to the dialect layer.
+// Internal to jetsql/.
 #pragma once
 
 #include "jetsql/SqlTree.h"

@@ -1,11 +1,12 @@
 // The translator behind translateFor, one member per kind of node:
 // expressions in SqlTranslateExpression.cpp, tables and queries in
-// SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, names and
-// literals in SqlTranslateText.cpp. Internal to the dialect layer.
+// SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, date
+// literals and the kinds of CAST types in SqlTranslateText.cpp; what each
+// engine writes its own way comes from the target. Internal to jetsql/.
 #pragma once
 
-#include "jetsql/SqlText.h"
 #include "jetsql/SqlTarget.h"
+#include "jetsql/SqlText.h"
 #include "jetsql/SqlTree.h"
 
 #include <string>

@@ -2,13 +2,13 @@
 
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "trail/DesktopIdentity.h"
+#include "digest/TrailSwitch.h"
 #include "engines/Engine.h"
 #include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
 #include "jetsql/SqlText.h"
+#include "trail/DesktopIdentity.h"
 #include "trail/TrailGap.h"
-#include "digest/TrailSwitch.h"
 
 #include <QDateTime>
 

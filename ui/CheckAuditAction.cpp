@@ -2,18 +2,18 @@
 
 #include "ui/GridToExcel.h"
 
-#include "ui/kit/Controls.h"
-#include "ui/kit/Desktop.h"
-#include "ui/kit/HandlerGuard.h"
-#include "ui/Pellmor.h"
 #include "check/DataTables.h"
 #include "config/StartupMessages.h"
-#include "ui/Cross2.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
+#include "data/QueryRun.h"
 #include "data/bind/FieldLink.h"
 #include "engines/IgnoredErrors.h"
-#include "data/QueryRun.h"
+#include "ui/Cross2.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/Controls.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/kit/Desktop.h"
+#include "ui/kit/HandlerGuard.h"
 
 
 TCheckAuditAction* CheckAuditAction = nullptr;

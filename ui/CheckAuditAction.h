@@ -3,12 +3,12 @@
 // and the way to the cross-tab dialogs and the spreadsheet export.
 #pragma once
 
-#include "ui/Workspace.h"
-#include "ui/kit/Form.h"
-#include "ui/kit/ListBox.h"
 #include "check/TextSlots.h"
 #include "data/CutOffs.h"
 #include "export/DownloadRows.h"
+#include "ui/Workspace.h"
+#include "ui/kit/Form.h"
+#include "ui/kit/ListBox.h"
 
 #include <QAction>
 #include <QFrame>
@@ -68,7 +68,6 @@ public:
     pellmor::exporting::DownloadRows& RelDataRows;
 
     static constexpr int kInstallationCutOff = pellmor::data::kInstallationCutOff.rows;
-    static constexpr int kInstallationSlots = kInstallationCutOff + 1;
 
     void FormShow() override;
     void ButtonOKClick();

@@ -3,19 +3,16 @@
 // scratch table TMP1.
 #include "ui/CheckAuditAction.h"
 
-#include "ui/kit/Desktop.h"
-#include "ui/kit/HandlerGuard.h"
+#include "check/CheckQueries.h"
+#include "data/QueryRun.h"
+#include "engines/IgnoredErrors.h"
+#include "ui/DbAccess.h"
 #include "ui/Pellmor.h"
 #include "ui/ScratchStep.h"
-#include "ui/StepTrail.h"
-#include "ui/kit/TimeStamp.h"
-#include "check/CheckQueries.h"
-#include "check/FieldWalk.h"
 #include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
-#include "engines/IgnoredErrors.h"
-#include "data/QueryRun.h"
-#include "data/ScratchTable.h"
+#include "ui/kit/Desktop.h"
+#include "ui/kit/HandlerGuard.h"
+#include "ui/kit/TimeStamp.h"
 
 using pellmor::ui::desktop;
 using pellmor::ui::setCaptionNow;

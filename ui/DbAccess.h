@@ -4,8 +4,8 @@
 #pragma once
 
 #include "data/Connection.h"
-#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
+#include "data/bind/DataSource.h"
 
 #include <QObject>
 

@@ -3,15 +3,15 @@
 // cross-tab button.
 #include "ui/CheckAuditAction.h"
 
+#include "check/CheckQueries.h"
+#include "data/QueryRun.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
 #include "ui/StepTrail.h"
+#include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
 #include "ui/kit/HandlerGuard.h"
 #include "ui/kit/TimeStamp.h"
-#include "check/CheckQueries.h"
-#include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
-#include "data/QueryRun.h"
 
 using pellmor::ui::desktop;
 using pellmor::ui::setCaptionNow;

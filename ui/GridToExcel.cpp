@@ -1,15 +1,15 @@
 #include "ui/GridToExcel.h"
 
-#include "ui/kit/Desktop.h"
+#include "data/Dataset.h"
+#include "data/bind/DataSource.h"
+#include "digest/ResultDigest.h"
+#include "engines/IgnoredErrors.h"
+#include "export/GridExport.h"
 #include "ui/StepTrail.h"
 #include "ui/Workspace.h"
 #include "ui/kit/DBGrid.h"
+#include "ui/kit/Desktop.h"
 #include "ui/kit/Form.h"
-#include "data/bind/DataSource.h"
-#include "data/Dataset.h"
-#include "engines/IgnoredErrors.h"
-#include "digest/ResultDigest.h"
-#include "export/GridExport.h"
 
 #include <QLabel>
 #include <QLocale>

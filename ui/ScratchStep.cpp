@@ -1,10 +1,10 @@
 #include "ui/ScratchStep.h"
 
-#include "ui/StepTrail.h"
-#include "ui/Workspace.h"
 #include "check/TextSlots.h"
 #include "data/CutOffs.h"
 #include "data/Dataset.h"
+#include "ui/StepTrail.h"
+#include "ui/Workspace.h"
 
 namespace pellmor::ui {
 

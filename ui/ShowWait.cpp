@@ -1,7 +1,7 @@
 #include "ui/ShowWait.h"
 
-#include "ui/kit/HandlerGuard.h"
 #include "image/JpegImage.h"
+#include "ui/kit/HandlerGuard.h"
 #include "WaitPicture.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "data/bind/DatasetModel.h"
 
-#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
+#include "data/bind/DataSource.h"
 
 namespace pellmor::data {
 

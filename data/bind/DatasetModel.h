@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
+#include "data/bind/DataSource.h"
 
 namespace pellmor::data {
 

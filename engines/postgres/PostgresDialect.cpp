@@ -1,8 +1,8 @@
 #include "engines/postgres/PostgresDialect.h"
 
-#include "jetsql/SqlText.h"
 #include "jetsql/JetFunctionNames.h"
 #include "jetsql/SqlCrosstab.h"
+#include "jetsql/SqlText.h"
 #include "jetsql/SqlToken.h"
 #include "jetsql/SqlTranslate.h"
 

@@ -3,13 +3,13 @@
 #include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
 #include "engines/postgres/PostgresConnect.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresErrors.h"
 #include "engines/postgres/PostgresInserter.h"
-#include "engines/postgres/jet/PostgresJetFunctions.h"
 #include "engines/postgres/PostgresResult.h"
 #include "engines/postgres/PostgresSnapshot.h"
+#include "engines/postgres/jet/PostgresJetFunctions.h"
 #include "jetsql/SqlText.h"
-#include "engines/postgres/PostgresDialect.h"
 
 #include <libpq-fe.h>
 

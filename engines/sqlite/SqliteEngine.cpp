@@ -1,11 +1,11 @@
 #include "engines/sqlite/SqliteEngine.h"
 
-#include "engines/sqlite/AccessSignature.h"
 #include "engines/DbError.h"
-#include "jetsql/SqlText.h"
-#include "engines/sqlite/jet/JetFunctions.h"
+#include "engines/sqlite/AccessSignature.h"
 #include "engines/sqlite/SqliteDialect.h"
 #include "engines/sqlite/SqliteHandles.h"
+#include "engines/sqlite/jet/JetFunctions.h"
+#include "jetsql/SqlText.h"
 
 #include <sqlite3.h>
 

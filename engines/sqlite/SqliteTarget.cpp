@@ -1,5 +1,6 @@
 #include "engines/sqlite/SqliteTarget.h"
 
+#include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/JetFunctionNames.h"
 #include "jetsql/SqlText.h"
 #include "jetsql/SqlToken.h"
@@ -24,6 +25,14 @@ std::string translateToSqlite(const jetsql::ParsedStatement& statement)
 
 namespace {
 
+// " COLLATE JETTEXT": where text is compared, sorted or told apart as Jet
+// does, without regard to case.
+const std::string& collatedAsJet()
+{
+    static const std::string collate = " COLLATE " + std::string(jet::jetTextCollation);
+    return collate;
+}
+
 // SQLite's type of the same kind of value as the Jet type; a type Jet does
 // not know is passed on as written.
 std::string sqliteType(const std::string& jetType)
@@ -45,7 +54,7 @@ public:
     std::string label(std::string_view written) const override { return sqliteName(written); }
     bool labelsColumns() const override { return false; }
     std::string date(std::string_view written, jetsql::Position at) const override { return jetsql::isoDateLiteral(written, at); }
-    std::string_view ignoringCase() const override { return " COLLATE JETTEXT"; }
+    std::string_view ignoringCase() const override { return collatedAsJet(); }
     // The registered like() ignores case by itself; SQLite has no escape
     // character unless one is named.
     std::string like(const std::string& value, const std::string& pattern, bool negated) const override
@@ -68,13 +77,13 @@ public:
     // SQLite's truth values are 1 and 0.
     std::string truthAsNumber(const std::string& truth) const override { return "-(" + truth + ")"; }
     // The collation leaves numbers alone.
-    std::string sortKeyIgnoringCase(const std::string& value) const override { return value + " COLLATE JETTEXT"; }
+    std::string sortKeyIgnoringCase(const std::string& value) const override { return value + collatedAsJet(); }
     // The binary DISTINCT of the values is the cheap one; the few values it
     // leaves are then made distinct without regard to case.
     std::string distinctIgnoringCase(const std::string& values) const override
     {
-        return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v COLLATE JETTEXT AS v FROM (" + values
-               + ") AS __values) AS __distinct ORDER BY v COLLATE JETTEXT";
+        return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v" + collatedAsJet() + " AS v FROM (" + values
+               + ") AS __values) AS __distinct ORDER BY v" + collatedAsJet();
     }
 };
 

@@ -1,8 +1,8 @@
 // Jet statements run through the program's engine on a real file: what is
 // sent for each kind of statement, the crosstab's two steps with the values
 // the first one finds, and a refusal before anything is sent.
-#include "engines/sqlite/SqliteEngine.h"
 #include "data/StatementRun.h"
+#include "engines/sqlite/SqliteEngine.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 

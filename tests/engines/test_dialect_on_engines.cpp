@@ -3,12 +3,12 @@
 // names and the same rows on the embedded engine and on the PostgreSQL
 // server (the postgres_server fixture). What SQLite itself answers is pinned
 // by test_sql_translate and test_sql_crosstab; here the server must agree.
+#include "data/StatementRun.h"
 #include "engines/ConnectionString.h"
 #include "engines/DialectCases.h"
+#include "engines/ValueText.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "engines/sqlite/SqliteEngine.h"
-#include "data/StatementRun.h"
-#include "engines/ValueText.h"
 #include "support/PgServer.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"

@@ -2,10 +2,10 @@
 // of the program's own statements and of the auditors' constructs, and the
 // exact message, line and column of every refusal.
 #include "check/CheckQueries.h"
+#include "export/Download.h"
 #include "jetsql/SqlLexer.h"
 #include "jetsql/SqlParser.h"
 #include "jetsql/SqlPrinter.h"
-#include "export/Download.h"
 
 #include <QtTest>
 

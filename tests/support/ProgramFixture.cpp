@@ -1,16 +1,16 @@
 #include "support/ProgramFixture.h"
 
-#include "ui/Pellmor.h"
-#include "ui/kit/ProgramDirectory.h"
-#include "ui/CheckAuditAction.h"
-#include "ui/Cross2.h"
-#include "ui/CrossTab.h"
-#include "ui/RelData.h"
-#include "ui/DbAccess.h"
-#include "trail/TrailGap.h"
 #include "export/Download.h"
 #include "export/WorkbookFolder.h"
 #include "support/TestDatabase.h"
+#include "trail/TrailGap.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/RelData.h"
+#include "ui/kit/ProgramDirectory.h"
 
 #include <QListWidget>
 

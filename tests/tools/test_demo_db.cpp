@@ -4,11 +4,11 @@
 // templates run on it.
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
-#include "engines/ConnectionString.h"
 #include "data/Connection.h"
+#include "data/StatementRun.h"
+#include "engines/ConnectionString.h"
 #include "engines/Engine.h"
 #include "engines/sqlite/SqliteEngine.h"
-#include "data/StatementRun.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 

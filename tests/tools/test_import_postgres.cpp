@@ -3,8 +3,8 @@
 // compared with the same import into a SQLite file; a table that fails keeps
 // what it held; a server that cannot be used is named with its cause.
 #include "engines/ConnectionString.h"
-#include "jetsql/SqlText.h"
 #include "engines/postgres/PostgresDialect.h"
+#include "jetsql/SqlText.h"
 #include "support/PgServer.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"

@@ -1,8 +1,8 @@
 // pellmor-import run as the real program on real files: what it writes into
 // the program's database, its layout and index, where it writes, and that a
 // failure of any kind leaves the database exactly as it was.
-#include "engines/sqlite/SqliteEngine.h"
 #include "engines/ValueText.h"
+#include "engines/sqlite/SqliteEngine.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"

@@ -5,16 +5,16 @@
 // trail's writer). The database is a SQLite file, or a database on the test
 // run's PostgreSQL server when PELLMOR_TEST_ENGINE=postgresql. The data are
 // then changed with the tests' own SQL, never through the tool.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "check/CheckQueries.h"
-#include "ui/DbAccess.h"
-#include "trail/HistoryTrail.h"
 #include "data/StatementRun.h"
 #include "export/DownloadRows.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
+#include "trail/HistoryTrail.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
 
 #include <QListWidget>
 #include <QtTest>

@@ -4,8 +4,8 @@
 // from the data below; only the SQL the engine gets is taken from a run of
 // the program's own statement runner, since its wording is the translator's.
 #include "data/Connection.h"
-#include "engines/Engine.h"
 #include "data/StatementRun.h"
+#include "engines/Engine.h"
 
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"

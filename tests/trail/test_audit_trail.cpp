@@ -2,20 +2,20 @@
 // leaves exactly one entry in PELLMOR_HISTORY with its fields, the download
 // its file's size and SHA-256; a trail that cannot be written never stops
 // the step.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "check/CheckQueries.h"
-#include "ui/Cross2.h"
-#include "ui/CrossTab.h"
-#include "ui/DbAccess.h"
 #include "export/Download.h"
-#include "ui/RelData.h"
-#include "trail/TrailGap.h"
 #include "support/FileLockHolder.h"
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "trail/TrailGap.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/RelData.h"
 
 #include <QtTest>
 

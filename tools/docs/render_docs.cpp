@@ -3,13 +3,13 @@
 // and the check dialog on a demo database after a check run.
 //   render_docs DEMO_DIRECTORY OUTPUT_DIRECTORY
 // DEMO_DIRECTORY holds konf.ini and the demo database (pellmor-demo-db --setup).
-#include "ui/kit/Desktop.h"
-#include "ui/Pellmor.h"
-#include "ui/kit/ProgramDirectory.h"
-#include "ui/ShowWait.h"
 #include "ui/CheckAuditAction.h"
-#include "ui/kit/DBGrid.h"
 #include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/ShowWait.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/kit/Desktop.h"
+#include "ui/kit/ProgramDirectory.h"
 
 #include <QApplication>
 #include <QListWidget>

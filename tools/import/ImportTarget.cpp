@@ -2,9 +2,9 @@
 
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
-#include "engines/sqlite/AccessSignature.h"
 #include "engines/ConnectionString.h"
 #include "engines/DbError.h"
+#include "engines/sqlite/AccessSignature.h"
 #include "tools/import/ImportSource.h"
 
 #include <cctype>

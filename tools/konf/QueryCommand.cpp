@@ -15,10 +15,10 @@
 #include "crosstab/QueryTemplate.h"
 #include "crosstab/ReplacePlaceholders.h"
 #include "data/Connection.h"
-#include "engines/DbError.h"
-#include "jetsql/SqlText.h"
 #include "data/StatementRun.h"
+#include "engines/DbError.h"
 #include "engines/ValueText.h"
+#include "jetsql/SqlText.h"
 
 #include <cerrno>
 #include <cstring>

@@ -13,7 +13,7 @@
 
 #include "config/ProfileFile.h"
 #include "config/Settings.h"
-#include "engines/postgres/PostgresEngine.h"
+#include "engines/Engine.h"
 
 #include <exception>
 #include <optional>

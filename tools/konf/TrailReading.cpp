@@ -2,8 +2,8 @@
 
 #include "engines/DbError.h"
 #include "engines/ProgramTables.h"
-#include "trail/HistoryTrail.h"
 #include "engines/Snapshot.h"
+#include "trail/HistoryTrail.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "Output.h"
 
 #include "data/CutOffs.h"
-#include "engines/DbError.h"
 #include "data/StatementRun.h"
+#include "engines/DbError.h"
 #include "jetsql/SqlParser.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/kit/DBGrid.h"
 
-#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
+#include "data/bind/DataSource.h"
 #include "engines/IgnoredErrors.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "ui/kit/HandlerGuard.h"
 
-#include "ui/kit/Desktop.h"
 #include "engines/IgnoredErrors.h"
+#include "ui/kit/Desktop.h"
 
 
 namespace pellmor::ui {

@@ -1,8 +1,9 @@
 // The real desktop: Qt's message boxes and beep, exec() for modal forms, an
 // immediate end of the process.
 #include "ui/kit/Desktop.h"
-#include "ui/kit/Form.h"
+
 #include "engines/IgnoredErrors.h"
+#include "ui/kit/Form.h"
 
 #include <QApplication>
 #include <QMessageBox>

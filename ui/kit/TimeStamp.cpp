@@ -1,7 +1,7 @@
 #include "ui/kit/TimeStamp.h"
 
-#include "ui/kit/Desktop.h"
 #include "engines/ValueText.h"
+#include "ui/kit/Desktop.h"
 
 #include <QLocale>
 #include <QRegularExpression>

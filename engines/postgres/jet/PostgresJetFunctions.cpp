@@ -1,8 +1,8 @@
 #include "engines/postgres/jet/PostgresJetFunctions.h"
 
 #include "engines/DbError.h"
-#include "engines/ProgramTables.h"
 #include "engines/IgnoredErrors.h"
+#include "engines/ProgramTables.h"
 #include "PostgresJetSql.h"
 
 #include <array>

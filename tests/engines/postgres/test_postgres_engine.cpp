@@ -1,12 +1,12 @@
 // The PostgreSQL engine against a real server (the postgres_server fixture):
 // how it connects and sorts open failures, how values arrive in the
 // snapshot, the table list, inserts and units of writes.
+#include "data/StatementRun.h"
 #include "engines/ConnectionString.h"
 #include "engines/DbError.h"
+#include "engines/ValueText.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "engines/postgres/PostgresErrors.h"
-#include "data/StatementRun.h"
-#include "engines/ValueText.h"
 #include "support/PgServer.h"
 
 #include <QtTest>

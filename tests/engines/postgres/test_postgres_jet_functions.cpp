@@ -4,16 +4,16 @@
 // the installer must create, skip, upgrade and refuse as promised.
 #include "engines/ConnectionString.h"
 #include "engines/DbError.h"
+#include "engines/JetFunctionCases.h"
 #include "engines/postgres/PostgresConnect.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresErrors.h"
 #include "engines/postgres/jet/PostgresJetFunctions.h"
+#include "engines/sqlite/SqliteTarget.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/JetFunctionNames.h"
-#include "engines/postgres/PostgresDialect.h"
 #include "jetsql/SqlParser.h"
-#include "engines/sqlite/SqliteTarget.h"
 #include "jetsql/SqlTranslate.h"
-#include "engines/JetFunctionCases.h"
 #include "support/PgServer.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The Jet functions on a real SQLite connection: each case is one SELECT and
 // the text of its single value. The locale is German throughout, so that the
 // cases pin separators and month names.
+#include "engines/JetFunctionCases.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/JetFunctionNames.h"
-#include "engines/JetFunctionCases.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 // write: a lock held by another process for a moment is waited for, at the
 // start and in every statement; a file or folder without write rights fails
 // at the start with the input/output box and the reason.
-#include "ui/CheckAuditAction.h"
 #include "config/StartupMessages.h"
-#include "ui/DbAccess.h"
 #include "support/FileLockHolder.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

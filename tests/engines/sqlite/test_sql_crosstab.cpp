@@ -2,11 +2,11 @@
 // query over a small table of readings, run as the program runs it (the pivot
 // values listed first when there is no IN list, then the crosstab itself),
 // and the exact result: column names in order, then the rows, NULL as <null>.
-#include "engines/sqlite/jet/JetFunctions.h"
+#include "engines/DialectCases.h"
 #include "engines/sqlite/SqliteTarget.h"
+#include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/SqlCrosstab.h"
 #include "jetsql/SqlParser.h"
-#include "engines/DialectCases.h"
 
 #include <QtTest>
 

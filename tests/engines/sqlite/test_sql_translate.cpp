@@ -3,12 +3,12 @@
 // the Jet functions registered. The program's own queries must give the same
 // rows translated as run directly; refusals keep their message and position.
 #include "check/CheckQueries.h"
-#include "engines/sqlite/jet/JetFunctions.h"
-#include "jetsql/SqlParser.h"
-#include "engines/sqlite/SqliteTarget.h"
-#include "jetsql/SqlTranslate.h"
 #include "engines/DialectCases.h"
+#include "engines/sqlite/SqliteTarget.h"
+#include "engines/sqlite/jet/JetFunctions.h"
 #include "export/Download.h"
+#include "jetsql/SqlParser.h"
+#include "jetsql/SqlTranslate.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 // The check dialog on real databases: its lists, its fatal exits and the
 // button states its handlers leave.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "check/DataTables.h"
 #include "config/StartupMessages.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

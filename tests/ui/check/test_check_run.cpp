@@ -1,13 +1,13 @@
 // The check run on real SQLite files: the query, the count, the copy into the
 // working store, the rewrite of TMP1, the cut-off and the button states.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "check/CheckQueries.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -1,12 +1,12 @@
 // The readings of one installation and the row buttons of the check dialog,
 // on a real SQLite file.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

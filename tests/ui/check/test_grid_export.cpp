@@ -1,13 +1,7 @@
 // The grid export: a real .xlsx workbook, handed to a stand-in spreadsheet
 // application that keeps a copy, read back with openpyxl: the grid on the first
 // sheet, where it comes from on the second.
-#include "ui/kit/Desktop.h"
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "check/CheckQueries.h"
-#include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "export/ColumnNames.h"
 #include "export/WorkbookProvenance.h"
 #include "export/XlsxProvenanceSheet.h"
@@ -15,6 +9,12 @@
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/DBGrid.h"
+#include "ui/kit/Desktop.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,13 +3,13 @@
 // "disk" fills while the rows go in. The rows in the table are then exactly
 // those the report does not count, in result order; the report gives the
 // engine's reason; no transaction is left open on the connection.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
-#include "ui/CrossTab.h"
-#include "ui/DbAccess.h"
 #include "engines/Engine.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
 
 #include <QRegularExpression>
 #include <QtTest>

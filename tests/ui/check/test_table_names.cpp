@@ -2,13 +2,13 @@
 // are named ("eabl 2023", "e Strom/Gas"): the check, the details, the cross tab
 // through its "#" placeholder and the download all work on them, and the
 // download's file lands in the download directory.
-#include "ui/CheckAuditAction.h"
-#include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
-#include "ui/RelData.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/RelData.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 // The second related cross tab on real konf2.txt files, and the way on from
 // the cross tab: Complete DS and F1 with the protocol around the modal call.
-#include "ui/CheckAuditAction.h"
-#include "ui/Cross2.h"
-#include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
-#include "ui/RelData.h"
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/RelData.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

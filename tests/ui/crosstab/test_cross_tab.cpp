@@ -1,15 +1,15 @@
 // The cross-tab dialog on real konf1.txt files and SQLite databases: the
 // template, the result grid, the rewrite of TMP2, the cut-off, the messages
 // and the button states.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
-#include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "support/ButtonStates.h"
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

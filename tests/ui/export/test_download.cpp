@@ -1,16 +1,16 @@
 // The related-data download on real SQLite files and a real download
 // directory: the query, the file name, the lines, the cut-off, and the
 // failures that must leave an earlier file intact.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
-#include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "export/Download.h"
-#include "ui/RelData.h"
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/RelData.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 // opens, closes and is swapped; the grid's current row and the cursor follow
 // each other; a field link reports each change of its text.
 #include "data/Connection.h"
-#include "ui/kit/DBGrid.h"
-#include "data/bind/DataSource.h"
 #include "data/Dataset.h"
+#include "data/bind/DataSource.h"
 #include "data/bind/FieldLink.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QSignalSpy>
 #include <QtTest>

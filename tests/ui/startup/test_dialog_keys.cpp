@@ -2,13 +2,13 @@
 // that has the focus: Enter on a focused button clicks that button, Enter on a
 // grid or a list goes to the dialog's default button, Space clicks the
 // focused button, Escape closes nothing.
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/Cross2.h"
 #include "ui/CrossTab.h"
-#include "ui/kit/DBGrid.h"
 #include "ui/RelData.h"
-#include "support/ProgramFixture.h"
-#include "support/TestDatabase.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

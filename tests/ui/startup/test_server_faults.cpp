@@ -1,15 +1,15 @@
 // The program on a PostgreSQL server that fails it (the postgres_server
 // fixture): the three fatal exits at start-up, an auditor's role without its
 // scratch schema, and the server ending the session in the middle of a check.
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "config/StartupMessages.h"
 #include "data/Connection.h"
-#include "ui/kit/DBGrid.h"
-#include "ui/DbAccess.h"
 #include "support/PgServer.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/DBGrid.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 // The start-up of the main window on real konf.ini files and databases: each
 // fatal exit with its exact message and exit code 0, the connection closed
 // before the box, and the way out through the check dialog.
-#include "ui/kit/HandlerGuard.h"
-#include "ui/Pellmor.h"
-#include "ui/CheckAuditAction.h"
 #include "config/StartupMessages.h"
-#include "ui/DbAccess.h"
 #include "support/LogCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/DbAccess.h"
+#include "ui/Pellmor.h"
+#include "ui/kit/HandlerGuard.h"
 
 #include <QtTest>
 
