@@ -7,6 +7,8 @@ struct Column {
     const char* name;
     const char* sqliteType;
     const char* postgresType;
+    // Added after trails were first kept: a table made earlier gets it added.
+    bool addedLater = false;
 };
 
 constexpr Column kHistoryColumns[] = {
@@ -28,6 +30,8 @@ constexpr Column kHistoryColumns[] = {
     {"FILE_PATH", "TEXT", "text"},
     {"FILE_SIZE", "INTEGER", "bigint"},
     {"FILE_SHA256", "TEXT", "text"},
+    {"OUTCOME", "TEXT", "text", true},
+    {"FAILURE", "TEXT", "text", true},
 };
 
 } // namespace
@@ -52,6 +56,18 @@ std::string historyTableSql(EngineKind engine)
     if (server)
         sql += ", SERVER_TIME timestamptz NOT NULL DEFAULT now(), DB_ROLE text NOT NULL DEFAULT current_user";
     return sql + ")";
+}
+
+std::vector<HistoryColumnAddition> historyColumnAdditions(EngineKind engine)
+{
+    const bool server = engine == EngineKind::Postgres;
+    std::vector<HistoryColumnAddition> additions;
+    for (const Column& column : kHistoryColumns)
+        if (column.addedLater)
+            additions.push_back({column.name, "ALTER TABLE " + historyTableName(engine) + " ADD COLUMN "
+                                                  + (server ? "IF NOT EXISTS " : "") + column.name + " "
+                                                  + (server ? column.postgresType : column.sqliteType)});
+    return additions;
 }
 
 std::vector<std::string> historyColumnNames()

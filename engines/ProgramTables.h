@@ -26,6 +26,14 @@ std::string scratchTableColumns(const std::string& columnName);
 std::string historyTableName(EngineKind engine);
 // The trail's table with its columns in order, if it does not exist yet.
 std::string historyTableSql(EngineKind engine);
+// The columns added to the trail after its first version, each with the
+// statement that adds it to a table made earlier (on the server: only where
+// it is missing; on SQLite the caller asks the table first).
+struct HistoryColumnAddition {
+    std::string column;
+    std::string statement;
+};
+std::vector<HistoryColumnAddition> historyColumnAdditions(EngineKind engine);
 // The columns an entry fills, in order (the server fills its own time and role).
 std::vector<std::string> historyColumnNames();
 

@@ -6,12 +6,14 @@
 #include "engines/Engine.h"
 #include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
+#include "engines/Snapshot.h"
 #include "jetsql/SqlText.h"
 #include "trail/DesktopIdentity.h"
 #include "trail/TrailGap.h"
 
 #include <QDateTime>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,20 @@ namespace pellmor::data {
 namespace {
 
 std::string text(const std::string& value) { return value.empty() ? "NULL" : jetsql::sqlQuoted(value); }
+
+// A table made before the outcome was kept gets its columns added.
+void addMissingColumns(Engine& engine)
+{
+    const std::unique_ptr<Snapshot> present = engine.run("PRAGMA table_info(" + historyTableName(engine.kind()) + ")");
+    const int name = present ? present->columnIndex("name") : -1;
+    for (const HistoryColumnAddition& addition : historyColumnAdditions(engine.kind())) {
+        bool found = false;
+        for (int row = 0; name >= 0 && row < present->rowCount() && !found; ++row)
+            found = present->raw(row, name) == addition.column;
+        if (!found)
+            engine.run(addition.statement);
+    }
+}
 
 } // namespace
 
@@ -43,8 +59,10 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
         const std::string utc = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
         const std::string offset = utcOffsetText(now.offsetFromUtc());
         // On the server the administrator's first connect made the table.
-        if (engine.kind() == EngineKind::Sqlite)
+        if (engine.kind() == EngineKind::Sqlite) {
             engine.run(historyTableSql(engine.kind()));
+            addMissingColumns(engine);
+        }
         std::string columns;
         for (const std::string& column : historyColumnNames())
             columns += (columns.empty() ? "" : ", ") + column;
@@ -63,10 +81,12 @@ void recordHistory(Connection& connection, const HistoryEntry& entry)
             std::to_string(entry.duration.count()),
             std::to_string(entry.scratchWritten),
             std::to_string(entry.scratchFailed),
-            text(entry.resultDigest),
+            text(entry.failed() ? std::string() : entry.resultDigest),
             text(entry.filePath),
             entry.fileSize < 0 ? "NULL" : std::to_string(entry.fileSize),
             text(entry.fileDigest),
+            text(entry.failed() ? kOutcomeFailed : kOutcomeSucceeded),
+            text(entry.failure),
         };
         std::string list;
         for (const std::string& value : values)

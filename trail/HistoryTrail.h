@@ -31,6 +31,17 @@ struct HistoryEntry {
     std::string filePath;     // a download or workbook: the file written
     long long fileSize = -1;
     std::string fileDigest;
+    // Empty for a step that succeeded; for one that failed, the reason the
+    // auditor was shown. A failed step has no result digest.
+    std::string failure;
+
+    bool failed() const { return !failure.empty(); }
+    // Marks the step failed with its reason and drops what it did not produce.
+    void fail(std::string reason)
+    {
+        failure = reason.empty() ? "unknown cause" : std::move(reason);
+        resultDigest.clear();
+    }
 
     // The file a download or workbook step wrote, with its size and SHA-256.
     void recordFile(std::string path, const FileDigest& written)
@@ -40,6 +51,10 @@ struct HistoryEntry {
         fileDigest = written.sha256;
     }
 };
+
+// The trail's words for an entry's outcome (column OUTCOME).
+inline constexpr const char* kOutcomeSucceeded = "succeeded";
+inline constexpr const char* kOutcomeFailed = "failed";
 
 // Appends the entry with the time (UTC, and the desktop's offset from it),
 // the operating-system user and the host. The table is made on first use in

@@ -222,6 +222,8 @@ std::vector<std::string> buildTrailStatements()
 {
     std::vector<std::string> out;
     out.push_back(historyTableSql(EngineKind::Postgres));
+    for (const HistoryColumnAddition& addition : historyColumnAdditions(EngineKind::Postgres))
+        out.push_back(addition.statement);
     out.emplace_back("REVOKE ALL ON pellmor.PELLMOR_HISTORY FROM PUBLIC");
     out.emplace_back("GRANT SELECT ON pellmor.PELLMOR_HISTORY TO PUBLIC");
     std::string columns;
