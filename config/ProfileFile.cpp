@@ -8,8 +8,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <optional>
+#include <cerrno>
 #include <system_error>
+#include <variant>
 
 namespace pellmor::config {
 namespace {
@@ -30,26 +31,35 @@ std::string cleanValue(std::string_view rawValue)
     return std::string(utf8::firstCharacters(unquoted, ProfileFile::kMaxValueLength));
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& file)
+// The bytes, or why there are none.
+std::variant<std::string, std::string> readWholeFile(const std::filesystem::path& file)
 {
+    using Result = std::variant<std::string, std::string>;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (error)
+        return Result(std::in_place_index<1>, error.message());
+    if (!std::filesystem::is_regular_file(status))
+        return Result(std::in_place_index<1>, "not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return std::nullopt;
+        return Result(std::in_place_index<1>, std::generic_category().message(errno));
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
-        return std::nullopt;
-    return bytes;
+        return Result(std::in_place_index<1>, std::string("read error"));
+    return Result(std::in_place_index<0>, std::move(bytes));
 }
 
 } // namespace
 
 ProfileFile ProfileFile::load(const std::filesystem::path& file)
 {
-    const std::optional<std::string> bytes = readWholeFile(file);
-    return bytes ? parse(*bytes) : ProfileFile{};
+    auto read = readWholeFile(file);
+    if (read.index() == 0)
+        return parse(std::get<0>(read));
+    ProfileFile unread;
+    unread.unreadReason_ = std::move(std::get<1>(read));
+    return unread;
 }
 
 ProfileFile ProfileFile::parse(std::string_view bytes)

@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t kMaxValueLength = 2047;
 
     // A missing or unreadable file gives an empty profile: every lookup then
-    // answers with its default.
+    // answers with its default, and unreadReason says why.
     static ProfileFile load(const std::filesystem::path& file);
     // The bytes of a whole file, decoded by decodeConfigText.
     static ProfileFile parse(std::string_view bytes);
@@ -35,9 +35,14 @@ public:
     std::string value(std::string_view section, std::string_view key,
                       std::string_view defaultValue) const;
 
+    // Why load found no file to read ("No such file or directory"); empty
+    // when it read one.
+    const std::string& unreadReason() const { return unreadReason_; }
+
 private:
     using Entries = std::map<std::string, std::string>; // folded key name → value
     std::map<std::string, Entries> sections_;           // folded section name → its keys
+    std::string unreadReason_;
 };
 
 } // namespace pellmor::config

@@ -16,14 +16,17 @@ QueryRun rerunQuery(Dataset& dataset, std::string sql, const std::function<void(
     if (afterClose)
         afterClose();
     ignoringErrors(step(dataset, "set query text"), [&] { dataset.setCommandText(std::move(sql)); });
-    run.opened = ignoringErrors(step(dataset, "open"), [&] {
+    try {
         dataset.setFiltered(false);
         dataset.open();
-    });
-    // A dataset that did not open has no count to read: it stays 0, and the
-    // log keeps the one line that says why.
-    if (run.opened)
-        ignoringErrors(step(dataset, "record count"), [&] { run.count = dataset.recordCount(); });
+        run.opened = true;
+        run.count = dataset.recordCount();
+    } catch (const std::exception& e) {
+        logIgnoredError(step(dataset, run.opened ? "record count" : "open"), e);
+        run.failure = e.what();
+        if (run.failure.empty())
+            run.failure = "unknown cause";
+    }
     return run;
 }
 

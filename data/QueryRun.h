@@ -1,7 +1,9 @@
 // The way every dialog runs its query: close the dataset, give it the text,
 // open it with the filter off and read its record count. Each step stands on
-// its own: a failing step is logged and let go, and the next one still runs,
-// so a query the engine rejects leaves the dataset closed and the count 0.
+// its own: a failing step is logged and the next one still runs, so a query
+// the engine rejects leaves the dataset closed and the count 0. The reason
+// the open failed comes back, for the dialog to tell the auditor: a failed
+// query must never look like an empty result.
 #pragma once
 
 #include <functional>
@@ -13,7 +15,10 @@ class Dataset;
 
 struct QueryRun {
     bool opened = false;
-    int count = 0; // 0 when the count cannot be read
+    int count = 0;       // 0 when the count cannot be read
+    std::string failure; // why the query did not open or could not be counted; empty when it did
+
+    bool failed() const { return !failure.empty(); }
 };
 
 // afterClose runs right after the close, for what a caller does while the

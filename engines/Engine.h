@@ -59,6 +59,10 @@ public:
     virtual void prepareScratchTable(const std::string& table) = 0;
     // How many rows one insertRows should carry for writes to go fastest.
     virtual int rowsPerBulkWrite() const = 0;
+    // Whether a table's column is declared as a date or time, for results
+    // whose types the engine does not report itself (an aggregate over the
+    // column); false when the table or the column is unknown.
+    virtual bool declaresDate(const std::string& table, const std::string& column) = 0;
 };
 
 } // namespace pellmor::data

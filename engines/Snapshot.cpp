@@ -116,11 +116,11 @@ void Snapshot::appendText(std::string& out, int row, int column) const
     case ValueType::Null:
         return;
     case ValueType::Real:
-        if (value.find('.') != std::string_view::npos && decimalSeparator() != '.') {
-            out += formatReal(value);
-            return;
-        }
-        break;
+        if (columns_[column].isExactDecimal)
+            appendDecimal(out, value);
+        else
+            appendReal(out, value);
+        return;
     case ValueType::Text:
         if (columns_[column].isDate) {
             appendIsoDate(out, value);

@@ -22,6 +22,9 @@ public:
     struct Column {
         std::string name;
         bool isDate = false; // declared as a date or time: held in ISO form
+        // Exact decimals (the server's numeric): every digit is shown. Other
+        // reals are doubles, shown with at most 15 significant digits.
+        bool isExactDecimal = false;
     };
 
     explicit Snapshot(std::vector<Column> columns);
@@ -30,6 +33,9 @@ public:
     Snapshot& operator=(const Snapshot&) = delete;
 
     const std::vector<Column>& columns() const { return columns_; }
+    // Marks a column as holding dates in ISO form, which the engine could not
+    // tell (an expression over a date column); only the text form changes.
+    void markDateColumn(int column) { columns_[static_cast<std::size_t>(column)].isDate = true; }
     int columnCount() const { return static_cast<int>(columns_.size()); }
     int rowCount() const { return rows_; }
     // The rows of the result, also those beyond a limit on the rows kept.

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace pellmor::data {
@@ -120,15 +122,71 @@ void appendIsoDate(std::string& out, std::string_view iso)
     }
 }
 
+namespace {
+
+// Digits of the mantissa from the first one that is not zero.
+int significantDigits(std::string_view number)
+{
+    int count = 0;
+    bool leading = true;
+    for (const char c : number) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        if (leading && c == '0')
+            continue;
+        leading = false;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 std::string formatReal(std::string_view shortest)
 {
-    std::string out(shortest);
+    std::string out;
+    appendReal(out, shortest);
+    return out;
+}
+
+namespace {
+
+void useDecimalSeparator(std::string& out, std::size_t from)
+{
     const char separator = decimalSeparator();
     if (separator != '.')
-        for (char& c : out)
-            if (c == '.')
-                c = separator;
-    return out;
+        for (std::size_t i = from; i < out.size(); ++i)
+            if (out[i] == '.')
+                out[i] = separator;
+}
+
+} // namespace
+
+void appendDecimal(std::string& out, std::string_view digits)
+{
+    const std::size_t start = out.size();
+    out += digits;
+    useDecimalSeparator(out, start);
+}
+
+void appendReal(std::string& out, std::string_view shortest)
+{
+    constexpr int kShownDigits = 15;
+    const std::size_t start = out.size();
+    double value = 0;
+    if (significantDigits(shortest) > kShownDigits
+        && std::from_chars(shortest.data(), shortest.data() + shortest.size(), value).ec == std::errc()
+        && std::isfinite(value)) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
+                                       kShownDigits).ptr;
+        out.append(digits, end);
+    } else {
+        out += shortest;
+    }
+    useDecimalSeparator(out, start);
 }
 
 } // namespace pellmor::data

@@ -27,7 +27,13 @@ char decimalSeparator();
 std::string formatIsoDate(std::string_view iso);
 void appendIsoDate(std::string& out, std::string_view iso);
 
-// "1234.5" → "1234,5" under a German locale.
+// A real as an auditor reads it, from its shortest exact text: at most 15
+// significant digits, as Jet and the spreadsheets show a double, with the
+// locale's decimal separator: "50072.899999999994" → "50072,9" under a German
+// locale. The exact text stays the value's raw form (and the digest's).
 std::string formatReal(std::string_view shortest);
+void appendReal(std::string& out, std::string_view shortest);
+// An exact decimal, every digit kept, with the locale's decimal separator.
+void appendDecimal(std::string& out, std::string_view digits);
 
 } // namespace pellmor::data

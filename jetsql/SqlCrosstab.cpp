@@ -229,4 +229,10 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
     return out;
 }
 
+int crosstabRowHeadings(const ParsedStatement& statement)
+{
+    const auto* crosstab = std::get_if<Crosstab>(&statement.body);
+    return crosstab ? static_cast<int>(crosstab->select.first.items.size()) : 0;
+}
+
 } // namespace pellmor::jetsql

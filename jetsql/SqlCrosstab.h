@@ -34,4 +34,8 @@ std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab, con
 std::string crosstabQuery(const ParsedStatement& crosstab, const std::vector<std::optional<std::string>>& pivotValues,
                           const SqlTarget& target);
 
+// How many row headings a crosstab's result begins with (its SELECT's
+// items); 0 for any other statement.
+int crosstabRowHeadings(const ParsedStatement& statement);
+
 } // namespace pellmor::jetsql

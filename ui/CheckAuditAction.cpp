@@ -10,6 +10,7 @@
 #include "ui/Cross2.h"
 #include "ui/DbAccess.h"
 #include "ui/Pellmor.h"
+#include "ui/kit/Anchors.h"
 #include "ui/kit/Controls.h"
 #include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
@@ -143,6 +144,17 @@ void TCheckAuditAction::buildControls()
     ButtonOK = makeButton(panel, "ButtonOK", "&OK", {688, 544, 73, 25});
     setDefaultButton(ButtonOK);
 
+    using namespace pellmor::ui;
+    anchor(panel, AnchorAll);
+    for (QWidget* button : {ButtonCross, ButtonDetails})
+        anchor(button, AnchorTopRight);
+    anchor(DBGrid2, AnchorLeft | AnchorTop | AnchorBottom);
+    anchor(DBGrid3, AnchorAll);
+    anchor(Panel1, AnchorLeft | AnchorRight | AnchorBottom);
+    anchor(LabelWarten, AnchorBottomLeft);
+    anchor(ButtonDown, AnchorBottom);
+    anchor(ButtonOK, AnchorBottomRight);
+
     Action1 = makeF1Action(this);
 
     setTabOrder(DBGrid1, ListBox2);
@@ -189,10 +201,13 @@ void TCheckAuditAction::disableFiveButtons()
 
 void TCheckAuditAction::releaseButtons()
 {
+    // Details and the cross tab need a table and a current installation,
+    // as after the check run: without them they could only fail.
+    const bool installationShown = tableSelected() && !DBEditANLAGE->text().isEmpty();
     setEnabledNow(ButtonOK, true);
     setEnabledNow(ButtonCheck, tableSelected());
-    setEnabledNow(ButtonDetails, true);
-    setEnabledNow(ButtonCross, true);
+    setEnabledNow(ButtonDetails, installationShown);
+    setEnabledNow(ButtonCross, installationShown);
     setEnabledNow(ButtonDown, false);
     showWaitLabel(false);
 }

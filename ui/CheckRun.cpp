@@ -9,6 +9,8 @@
 #include "ui/DbAccess.h"
 #include "ui/Pellmor.h"
 #include "ui/ScratchStep.h"
+#include "ui/StepFailure.h"
+#include "ui/StepTrail.h"
 #include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
 #include "ui/kit/HandlerGuard.h"
@@ -31,13 +33,10 @@ void TCheckAuditAction::ButtonCheckClick()
     auto& result = DbAccess->ADODataSetDyn1;
     const std::string query =
         pellmor::check::checkQuery(workspace_.selectedTable.toStdString(), workspace_.CheckTypeCode.toStdString());
-    CheckRowCount = pellmor::data::rerunQuery(result, query,
-                                              [] {
-                                                  pellmor::data::ignoringErrors("close the details", [] {
-                                                      DbAccess->ADODataSetDyn2.close();
-                                                  });
-                                              })
-                        .count;
+    const pellmor::data::QueryRun run = pellmor::data::rerunQuery(result, query, [] {
+        pellmor::data::ignoringErrors("close the details", [] { DbAccess->ADODataSetDyn2.close(); });
+    });
+    CheckRowCount = run.count;
 
     pellmor::ui::repaintNow(DBGrid2);
     setEnabledNow(ButtonOK, true);
@@ -46,6 +45,15 @@ void TCheckAuditAction::ButtonCheckClick()
     setEnabledNow(ButtonDetails, false);
     setEnabledNow(ButtonCross, false);
     showWaitLabel(false);
+
+    if (run.failed()) {
+        // Nothing of the earlier run is replaced: TMP1 keeps what it held.
+        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("check", workspace_, query, run.failure, started));
+        setCaptionNow(Label5, pellmor::ui::timeStampNow());
+        Pellmor->PlaySound();
+        pellmor::ui::reportFailedStep(pellmor::ui::kCheckFailed, run.failure);
+        return;
+    }
 
     AnlagenTMP1.clear(1, kInstallationCutOff);
     AnlagenTMP2.clear(1, kInstallationCutOff);

@@ -9,7 +9,10 @@
 #include "ui/DbAccess.h"
 #include "ui/GridToExcel.h"
 #include "ui/Pellmor.h"
+#include "ui/RowHeadings.h"
+#include "ui/StepFailure.h"
 #include "ui/StepTrail.h"
+#include "ui/kit/Anchors.h"
 #include "ui/kit/Controls.h"
 #include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
@@ -58,6 +61,13 @@ void TFormCross2::buildControls()
     ButtonOK = makeButton(this, "ButtonOK", "&OK", {832, 412, 75, 25});
     setDefaultButton(ButtonOK);
 
+    using namespace pellmor::ui;
+    anchor(DBGrid1, AnchorAll);
+    anchor(Panel1, AnchorLeft | AnchorRight | AnchorBottom);
+    anchor(LabelWarten, AnchorBottomLeft);
+    anchor(ButtonDown, AnchorBottom);
+    anchor(ButtonOK, AnchorBottomRight);
+
     setTabOrder(ButtonShow, DBGrid1);
     setTabOrder(DBGrid1, ButtonDown);
     setTabOrder(ButtonDown, ButtonOK);
@@ -91,17 +101,26 @@ void TFormCross2::ButtonShowClick()
     setVisibleNow(LabelWarten, true);
 
     const std::string query = Memo1->text();
-    const int count = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, query).count;
+    const pellmor::data::QueryRun run = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, query);
+    pellmor::ui::keepRowHeadingsInView(*DBGrid1, query);
     pellmor::ui::repaintNow(DBGrid1);
-    Cross2RowCount = count;
-    pellmor::ui::recordStep(pellmor::ui::stepEntry("second cross tab", workspace_, query,
-                                                   DbAccess->ADODataSet2Cross, count, false, started));
+    Cross2RowCount = run.count;
+    pellmor::ui::recordStep(
+        run.failed()
+            ? pellmor::ui::failedStepEntry("second cross tab", workspace_, query, run.failure, started)
+            : pellmor::ui::stepEntry("second cross tab", workspace_, query, DbAccess->ADODataSet2Cross, run.count,
+                                     false, started));
 
     setVisibleNow(LabelWarten, false);
     Pellmor->PlaySound();
-    if (Cross2RowCount > 0)
+    if (run.failed()) {
+        // Not "TMP2 is empty": the query never ran. The dialog closes as
+        // after an empty result.
+        pellmor::ui::reportFailedStep(pellmor::ui::kSecondCrossTabFailed, run.failure);
+        ButtonOKClick();
+    } else if (Cross2RowCount > 0) {
         desktop().noticeBox("Cross Tab. completed. ");
-    if (Cross2RowCount == 0) {
+    } else if (Cross2RowCount == 0) {
         desktop().noticeBox("TMP2 is empty. Start Cross Tab. to show reduced Analytics.");
         ButtonOKClick(); // the dialog closes as soon as this handler ends
     }

@@ -10,7 +10,11 @@
 #include "ui/GridToExcel.h"
 #include "ui/Pellmor.h"
 #include "ui/RelData.h"
+#include "ui/RowHeadings.h"
 #include "ui/ScratchStep.h"
+#include "ui/StepFailure.h"
+#include "ui/StepTrail.h"
+#include "ui/kit/Anchors.h"
 #include "ui/kit/Controls.h"
 #include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
@@ -69,6 +73,14 @@ void TCrossTab::buildControls()
 
     Memo1 = new pellmor::ui::HiddenMemo("Memo1", this);
 
+    using namespace pellmor::ui;
+    anchor(LabelF1, AnchorTopRight);
+    anchor(DBGridCross, AnchorAll);
+    anchor(Panel1, AnchorLeft | AnchorRight | AnchorBottom);
+    anchor(LabelWarten, AnchorBottomLeft);
+    for (QWidget* button : {ButtonDown, ButtonAll, ButtonOK})
+        anchor(button, AnchorBottomRight);
+
     Action1 = pellmor::ui::makeF1Action(this);
 
     setTabOrder(ButtonShow, DBGridCross);
@@ -109,14 +121,28 @@ void TCrossTab::ButtonShowClick()
 
     auto& result = DbAccess->ADODataSetObj2;
     const std::string query = Memo1->text();
-    int count = pellmor::data::rerunQuery(result, query, [this] { pellmor::ui::repaintNow(DBGridCross); }).count;
+    const pellmor::data::QueryRun run =
+        pellmor::data::rerunQuery(result, query, [this] { pellmor::ui::repaintNow(DBGridCross); });
+    int count = run.count;
 
     // As many of the first three columns as the result has.
     for (int column = 0; column < 3 && column < DBGridCross->model()->columnCount(); ++column)
         DBGridCross->setColumnWidth(column, 120);
+    DBGridCross->fitColumnsToContent();
+    pellmor::ui::keepRowHeadingsInView(*DBGridCross, query);
     pellmor::ui::repaintNow(DBGridCross);
 
     CrossRowCount = count;
+    if (run.failed()) {
+        // TMP2 keeps what the last good Show wrote.
+        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("cross tab", workspace_, query, run.failure, started));
+        showWaitLabel(false);
+        Pellmor->PlaySound();
+        pellmor::ui::reportFailedStep(pellmor::ui::kCrossTabFailed, run.failure);
+        setEnabledNow(ButtonShow, true);
+        setEnabledNow(ButtonOK, true);
+        return;
+    }
     workspace_.AnlagenTMP2.clearAll();
     auto& scratch = DbAccess->ADODataSetP3;
     const pellmor::ui::ScratchStep step = pellmor::ui::runScratchStep(

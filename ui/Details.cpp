@@ -7,6 +7,7 @@
 #include "data/QueryRun.h"
 #include "ui/CrossTab.h"
 #include "ui/DbAccess.h"
+#include "ui/StepFailure.h"
 #include "ui/StepTrail.h"
 #include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
@@ -25,10 +26,10 @@ void TCheckAuditAction::ButtonDetailsClick()
     disableFiveButtons();
     const std::string query =
         pellmor::check::detailsQuery(workspace_.selectedTable.toStdString(), DBEditANLAGE->text().toStdString());
-    const int rows = pellmor::data::rerunQuery(DbAccess->ADODataSetDyn2, query, [this] {
-                         pellmor::ui::repaintNow(DBGrid3);
-                         showWaitLabel(true);
-                     }).count;
+    const pellmor::data::QueryRun run = pellmor::data::rerunQuery(DbAccess->ADODataSetDyn2, query, [this] {
+        pellmor::ui::repaintNow(DBGrid3);
+        showWaitLabel(true);
+    });
     // Opening ran the change handler, which may have turned Details and Cross on.
     disableFiveButtons();
     pellmor::ui::repaintNow(DBGrid3);
@@ -39,8 +40,13 @@ void TCheckAuditAction::ButtonDetailsClick()
     setEnabledNow(ButtonDown, false);
     showWaitLabel(false);
     setCaptionNow(Label9, pellmor::ui::timeStampNow());
+    if (run.failed()) {
+        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("details", workspace_, query, run.failure, started));
+        pellmor::ui::reportFailedStep(pellmor::ui::kDetailsFailed, run.failure);
+        return;
+    }
     pellmor::ui::recordStep(
-        pellmor::ui::stepEntry("details", workspace_, query, DbAccess->ADODataSetDyn2, rows, false, started));
+        pellmor::ui::stepEntry("details", workspace_, query, DbAccess->ADODataSetDyn2, run.count, false, started));
 }
 
 void TCheckAuditAction::DBGrid3CellClick()

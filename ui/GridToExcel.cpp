@@ -5,6 +5,7 @@
 #include "digest/ResultDigest.h"
 #include "engines/IgnoredErrors.h"
 #include "export/GridExport.h"
+#include "ui/StepFailure.h"
 #include "ui/StepTrail.h"
 #include "ui/Workspace.h"
 #include "ui/kit/DBGrid.h"
@@ -13,6 +14,8 @@
 
 #include <QLabel>
 #include <QLocale>
+
+#include <optional>
 
 using pellmor::ui::desktop;
 
@@ -48,9 +51,16 @@ void exportGrid(Workspace& workspace, data::DBGrid* Grid, int FirstColumn, int F
         fields.push_back(name.toStdString());
     const auto started = std::chrono::steady_clock::now();
     pellmor::data::Dataset& dataset = *Grid->dataSource()->dataset();
-    const std::string file =
-        pellmor::exporting::exportDataset(dataset, fields, FirstColumn, FirstRow, workspace.spreadsheet,
-                                          QLocale::system().name().toStdString(), provenanceOf(*Grid, dataset, workspace));
+    std::string file;
+    try {
+        file = pellmor::exporting::exportDataset(dataset, fields, FirstColumn, FirstRow, workspace.spreadsheet,
+                                                 QLocale::system().name().toStdString(),
+                                                 provenanceOf(*Grid, dataset, workspace));
+    } catch (const std::exception& e) {
+        pellmor::ui::recordStep(
+            pellmor::ui::failedStepEntry("Grid2Excel", workspace, dataset.commandText(), e.what(), started));
+        throw;
+    }
     const long long rows = dataset.snapshot() ? dataset.snapshot()->rowCount() : 0;
     pellmor::data::HistoryEntry step =
         pellmor::ui::stepEntry("Grid2Excel", workspace, dataset.commandText(), dataset, rows, false, started);
@@ -62,19 +72,18 @@ void exportGrid(Workspace& workspace, data::DBGrid* Grid, int FirstColumn, int F
 
 void exportGridForButton(Workspace& workspace, data::DBGrid* grid, QLabel* waitLabel, bool repaintBeforeReport)
 {
-    bool failed = false;
+    std::optional<std::string> failure;
     try {
         exportGrid(workspace, grid, 1, 1);
     } catch (const std::exception& e) {
-        // The user is told in the box below; the cause goes to the log.
         pellmor::data::logIgnoredError("the grid export", e);
-        failed = true;
+        failure = e.what();
     }
     if (repaintBeforeReport)
         pellmor::ui::repaintNow(grid);
-    if (failed) {
+    if (failure) {
         pellmor::ui::setVisibleNow(waitLabel, false);
-        desktop().errorBox("Download to Excel not possible !\n\r");
+        reportFailedStep(kGridExportFailed, *failure);
     }
     if (!repaintBeforeReport)
         pellmor::ui::repaintNow(grid);

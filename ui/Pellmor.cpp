@@ -120,15 +120,22 @@ void TPellmor::reportTrailGap()
 
 void TPellmor::readConfiguration()
 {
-    const auto profile = pellmor::config::ProfileFile::load(pellmor::ui::programDirectory() / "konf.ini");
+    const std::filesystem::path file = pellmor::ui::programDirectory() / "konf.ini";
+    const auto profile = pellmor::config::ProfileFile::load(file);
     const pellmor::config::SettingsRead read = pellmor::config::readSettings(profile);
     const auto& s = read.settings;
     DateSeparatorText = text(s.dateSeparatorText);
     pellmor::data::setDateSeparator(s.dateSeparator);
     CheckTypeText = text(s.checkTypeText);
     CheckTypeCode = text(s.checkTypeCode);
-    if (read.providerMissing)
-        fatalExit(pellmor::messages::kNoProvider);
+    if (read.providerMissing) {
+        // Without the file the fixed text alone would not say where to put it.
+        fatalExit(pellmor::messages::kNoProvider,
+                  profile.unreadReason().empty()
+                      ? QString()
+                      : QString("konf.ini was looked for at %1: %2")
+                            .arg(QString::fromStdString(file.string()), QString::fromStdString(profile.unreadReason())));
+    }
     ProviderText = text(s.providerText);
     Driver = text(s.driver);
     Extend1 = text(s.extend1);

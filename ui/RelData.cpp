@@ -8,7 +8,9 @@
 #include "ui/DbAccess.h"
 #include "ui/GridToExcel.h"
 #include "ui/Pellmor.h"
+#include "ui/StepFailure.h"
 #include "ui/StepTrail.h"
+#include "ui/kit/Anchors.h"
 #include "ui/kit/Controls.h"
 #include "ui/kit/DBGrid.h"
 #include "ui/kit/Desktop.h"
@@ -63,6 +65,11 @@ void TFormRelData::buildControls()
     Panel1 = pellmor::ui::makeSeparator(this, {-73, 76, 993, 2});
     ButtonOK = pellmor::ui::makeButton(this, "ButtonOK", "&OK", {208, 85, 75, 25});
     LabelWarten = pellmor::ui::makeWaitLabel(this, {8, 95});
+    using namespace pellmor::ui;
+    anchor(RG1, AnchorTopRight);
+    anchor(Panel1, AnchorLeft | AnchorRight | AnchorBottom);
+    anchor(ButtonOK, AnchorBottomRight);
+    anchor(LabelWarten, AnchorBottomLeft);
 
     // Bound to no data source and outside the window: never seen.
     DBGrid1 = new pellmor::data::DBGrid("DBGrid1", this);
@@ -131,13 +138,21 @@ void TFormRelData::ButtonShowClick()
     // Rows beyond the cut-off are counted, not kept.
     download.setRowLimit(DownloadRows::kCutOff);
     const std::string query = pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table);
-    RelRowCount = pellmor::data::rerunQuery(download, query,
-                                            [this] {
-                                                // The rows of an earlier download go before the next are
-                                                // fetched: the program never holds two downloads at once.
-                                                workspace_.RelDataRows.clear();
-                                            })
-                      .count;
+    const pellmor::data::QueryRun run = pellmor::data::rerunQuery(download, query, [this] {
+        // The rows of an earlier download go before the next are fetched:
+        // the program never holds two downloads at once.
+        workspace_.RelDataRows.clear();
+    });
+    RelRowCount = run.count;
+    if (run.failed()) {
+        // No file is written: the previous download stays as it was.
+        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("download", workspace_, query, run.failure, started));
+        setVisibleNow(LabelWarten, false);
+        Pellmor->PlaySound();
+        pellmor::ui::reportFailedStep(pellmor::ui::kDownloadFailed, run.failure);
+        setButtons(true);
+        return;
+    }
     if (RelRowCount > 0)
         ignoringErrors("first download row", [&] { download.first(); });
 
@@ -152,12 +167,13 @@ void TFormRelData::ButtonShowClick()
     rows.fill(download.sharedSnapshot(), n);
     ignoringErrors("close the download", [&] { download.close(); });
 
-    QString failure;
+    std::string failure;
     if (n > 0) {
         try {
             step.recordFile(target.string(), pellmor::exporting::writeDownloadFile(target, rows));
         } catch (const pellmor::exporting::DownloadError& e) {
-            failure = QString::fromStdString(e.what());
+            failure = e.what();
+            step.fail(failure);
             pellmor::data::logIgnoredError("the download file", e);
         }
     }
@@ -165,8 +181,8 @@ void TFormRelData::ButtonShowClick()
     pellmor::ui::recordStep(step);
     setVisibleNow(LabelWarten, false);
     Pellmor->PlaySound();
-    if (!failure.isEmpty())
-        desktop().errorBox(failure);
+    if (!failure.empty())
+        pellmor::ui::reportFailedStep(pellmor::ui::kDownloadFailed, failure);
     else if (n > 0)
         desktop().noticeBox("Download completed, have a look to " + QString::fromStdString(directory.string()) + "/ . "
                             + warning);

@@ -4,17 +4,38 @@
 
 namespace pellmor::ui {
 
+namespace {
+
+void describeStep(data::HistoryEntry& entry, const Workspace& workspace, const std::string& query)
+{
+    entry.dataTable = workspace.selectedTable.toStdString();
+    entry.typeCode = workspace.CheckTypeCode.toStdString();
+    entry.typeText = workspace.CheckTypeText.toStdString();
+    entry.query = query;
+}
+
+} // namespace
+
 data::HistoryEntry stepEntry(std::string action, const Workspace& workspace, const std::string& query,
                              const data::Dataset& result, long long rows, bool cutOff,
                              std::chrono::steady_clock::time_point started)
 {
     data::HistoryEntry entry = data::historyEntryFor(std::move(action), result, started);
-    entry.dataTable = workspace.selectedTable.toStdString();
-    entry.typeCode = workspace.CheckTypeCode.toStdString();
-    entry.typeText = workspace.CheckTypeText.toStdString();
-    entry.query = query;
+    describeStep(entry, workspace, query);
     entry.rows = rows;
     entry.cutOff = cutOff;
+    return entry;
+}
+
+data::HistoryEntry failedStepEntry(std::string action, const Workspace& workspace, const std::string& query,
+                                   const std::string& reason, std::chrono::steady_clock::time_point started)
+{
+    data::HistoryEntry entry;
+    entry.action = std::move(action);
+    describeStep(entry, workspace, query);
+    entry.duration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    entry.fail(reason);
     return entry;
 }
 

@@ -22,6 +22,10 @@ data::HistoryEntry stepEntry(std::string action, const Workspace& workspace, con
                              const data::Dataset& result, long long rows, bool cutOff,
                              std::chrono::steady_clock::time_point started);
 
+// The entry of a step that failed: no rows, no digest, and the reason.
+data::HistoryEntry failedStepEntry(std::string action, const Workspace& workspace, const std::string& query,
+                                   const std::string& reason, std::chrono::steady_clock::time_point started);
+
 // Appends the entry; a failure never stops the step (data::recordHistory).
 void recordStep(const data::HistoryEntry& entry);
 

@@ -44,6 +44,8 @@ public:
     void prepareScratchTable(const std::string& table) override;
     // Each COPY costs a few round trips to the server; its rows stream.
     int rowsPerBulkWrite() const override { return 65536; }
+    // The server reports the type of every result column, dates included.
+    bool declaresDate(const std::string&, const std::string&) override { return false; }
 
     // How long the connection attempt may take when the settings name no connect_timeout.
     static constexpr int kConnectSeconds = 15;

@@ -41,7 +41,7 @@ PostgresSnapshotBuilder::PostgresSnapshotBuilder(const pg_result* described)
     const int columns = PQnfields(described);
     for (int c = 0; c < columns; ++c) {
         const Oid type = PQftype(described, c);
-        layout.push_back({PQfname(described, c), isDateType(type)});
+        layout.push_back({PQfname(described, c), isDateType(type), type == kNumeric});
         switch (type) {
         case kInt2:
         case kInt4:

@@ -376,6 +376,16 @@ std::vector<std::string> SqliteEngine::tableNames()
     return names;
 }
 
+bool SqliteEngine::declaresDate(const std::string& table, const std::string& column)
+{
+    const char* declared = nullptr;
+    // An unknown table or column is an answer here, not a failure.
+    if (sqlite3_table_column_metadata(db_.get(), nullptr, table.c_str(), column.c_str(), &declared, nullptr,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return declaredAsDate(declared);
+}
+
 std::unique_ptr<RowInserter> SqliteEngine::prepareInsert(const std::string& table,
                                                          const std::vector<std::string>& columns)
 {

@@ -36,6 +36,7 @@ public:
     void prepareScratchTable(const std::string&) override {}
     // A statement per row costs more than the rows; longer ones gain nothing.
     int rowsPerBulkWrite() const override { return 100; }
+    bool declaresDate(const std::string& table, const std::string& column) override;
 
     // How long a statement waits for another connection's lock.
     static constexpr int kLockWaitMs = 5000;

@@ -81,10 +81,17 @@ private slots:
         QTest::newRow("text as stored, leading zeros kept") << "SELECT '0042'" << '.' << "0042";
         QTest::newRow("null as empty text") << "SELECT NULL" << '.' << "";
         QTest::newRow("integer in decimal") << "SELECT -1234567890123" << '.' << "-1234567890123";
-        QTest::newRow("real in shortest form") << "SELECT 0.1 + 0.2" << '.' << "0.30000000000000004";
+        QTest::newRow("real with at most 15 digits") << "SELECT 0.1 + 0.2" << '.' << "0.3";
+        QTest::newRow("sum of readings") << "SELECT 50072.899999999994 + 0" << ',' << "50072,9";
+        QTest::newRow("15 digits stay") << "SELECT 1234567890.12345" << '.' << "1234567890.12345";
+        QTest::newRow("large real") << "SELECT 123456789012345678.0" << '.' << "1.23456789012346e+17";
         QTest::newRow("real with the locale's separator") << "SELECT 1500.25" << ',' << "1500,25";
         QTest::newRow("date column in the short date format")
             << "SELECT ADAT FROM eableablg1 WHERE ABLBELNR='100000000002'" << '.' << "15.07.2024";
+        QTest::newRow("least date of a date column") << "SELECT Min(ADAT) FROM eableablg1" << '.' << "15.01.2024";
+        QTest::newRow("date of a derived table's date") << "SELECT Max(d) FROM (SELECT ADAT AS d FROM eableablg1) AS x"
+                                                        << '.' << "15.07.2024";
+        QTest::newRow("computed date") << "SELECT DateSerial(2024, 2, 30)" << '.' << "01.03.2024";
         QTest::newRow("undeclared ISO text stays text") << "SELECT '2024-07-15'" << '.' << "2024-07-15";
         QTest::newRow("decimal column") << "SELECT V_ZWSTAND FROM eableablg1 WHERE ABLBELNR='100000000004'"
                                         << ',' << "17,125";

@@ -3,8 +3,14 @@
 #include "data/Dataset.h"
 #include "data/bind/DataSource.h"
 #include "engines/IgnoredErrors.h"
+#include "ui/kit/FrozenColumns.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace pellmor::data {
 
@@ -32,6 +38,7 @@ DBGrid::DBGrid(const QString& name, QWidget* parent)
             });
     connect(this, &QTableView::clicked, this, [this] { emit cellClicked(); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        fitColumnsToContent();
         if (Dataset* d = dataset())
             showCursor(d->currentRow());
     });
@@ -74,6 +81,73 @@ void DBGrid::setColumnWidths(std::initializer_list<int> widths)
             break;
         setColumnWidth(column++, width);
     }
+}
+
+void DBGrid::fitColumnsToContent()
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    // Before the grid is shown its viewport has no height yet: its own does.
+    const int onScreen = std::max(viewport()->height(), height()) / rowHeight + 1;
+    const int first = std::max(0, rowAt(0));
+    const int last = std::min(model_.rowCount(), first + onScreen);
+    const QFontMetrics metrics(font());
+    const QFontMetrics headerMetrics(horizontalHeader()->font());
+    const int headerMargin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    // The cell's own margins, as the item delegate draws them.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    for (int column = 0; column < model_.columnCount(); ++column) {
+        int wanted = headerMetrics.horizontalAdvance(model_.headerData(column, Qt::Horizontal).toString())
+                     + 2 * headerMargin + 2;
+        for (int row = first; row < last; ++row)
+            wanted = std::max(wanted, metrics.horizontalAdvance(model_.index(row, column).data().toString()) + margin);
+        wanted = std::min(wanted, kFittedWidthLimit);
+        if (wanted > columnWidth(column))
+            setColumnWidth(column, wanted);
+    }
+}
+
+void DBGrid::setFrozenColumns(int count)
+{
+    if (!frozen_) {
+        if (count <= 0)
+            return;
+        frozen_ = new FrozenColumns(this);
+        connect(frozen_->view(), &QTableView::clicked, this, [this] { emit cellClicked(); });
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    frozen_->setCount(count);
+}
+
+int DBGrid::frozenColumns() const { return frozen_ ? frozen_->count() : 0; }
+
+QTableView* DBGrid::frozenView() const { return frozen_ ? frozen_->view() : nullptr; }
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!frozen_ || frozen_->view()->isHidden() || index.column() < frozen_->count())
+        return;
+    // A cell that came to lie under the frozen columns moves out from under them.
+    int frozenWidth = 0;
+    for (int column = 0; column < frozen_->count(); ++column)
+        frozenWidth += columnWidth(column);
+    const int left = visualRect(index).left();
+    if (left < frozenWidth)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth);
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (frozen_)
+        frozen_->place();
+}
+
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (frozen_)
+        frozen_->place();
 }
 
 } // namespace pellmor::data

@@ -12,6 +12,7 @@ namespace pellmor::data {
 
 class DataSource;
 class Dataset;
+class FrozenColumns;
 
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -27,6 +28,23 @@ public:
     QStringList fieldNames() const { return model_.fieldNames(); }
     void setFixedColumns(QStringList names) { model_.setFixedColumns(std::move(names)); }
     void setColumnWidths(std::initializer_list<int> widths);
+    // Widens each column to its title and the text of the rows on screen, up
+    // to kFittedWidthLimit; a column never gets narrower than it was. Runs
+    // whenever the grid is filled; measuring only the rows on screen keeps a
+    // million-row grid as fast as a small one.
+    void fitColumnsToContent();
+    static constexpr int kFittedWidthLimit = 320;
+    // Keeps the first columns in view while the others scroll sideways (the
+    // row headings of a cross tab); 0 lets every column scroll.
+    void setFrozenColumns(int count);
+    int frozenColumns() const;
+    QTableView* frozenView() const;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 signals:
     // A click into a cell, after the cursor has moved to its row.
@@ -37,6 +55,7 @@ private:
     void showCursor(int row);
 
     DatasetModel model_;
+    FrozenColumns* frozen_ = nullptr;
     QMetaObject::Connection cursorLink_;
     bool syncing_ = false;
 };

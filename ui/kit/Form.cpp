@@ -12,10 +12,14 @@
 namespace pellmor::ui {
 
 Form::Form(const QString& name, QSize clientSize, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(name);
-    setFixedSize(clientSize);
+    // The design size is the smallest: every control keeps its place there,
+    // and the grids take what the auditor adds (ui/kit/Anchors.h).
+    resize(clientSize);
+    setMinimumSize(clientSize);
+    setSizeGripEnabled(true);
     setModal(true);
     // The windows are laid out in pixels for a small dialog font (8 points at
     // 96 dpi, 11 pixels): the platform's font family at that size keeps every

@@ -1,6 +1,7 @@
-// The base of every window: a dialog with a fixed border and no title-bar
-// buttons that closes only through its own OK handler, centred on the desktop,
-// whose show handler FormShow runs before the window appears.
+// The base of every window: a dialog without a close box that closes only
+// through its own OK handler, centred on the desktop, whose show handler
+// FormShow runs before the window appears. It opens at its design size and
+// may be made larger (or maximised); its controls are anchored to its edges.
 #pragma once
 
 #include <QDialog>

@@ -134,9 +134,10 @@ private slots:
         QCOMPARE(d.DBEditANLAGE->text(), QString());
         QCOMPARE(buttons(d), QString("OK---"));
 
-        // F1 without its dialog: the buttons of its table, the wait label hidden.
+        // F1 without its dialog: the buttons of its table, the wait label
+        // hidden; without a current installation Details and Cross Tab. stay off.
         d.Action1->trigger();
-        QCOMPARE(buttons(d), QString("OKDC-"));
+        QCOMPARE(buttons(d), QString("OK---"));
         QVERIFY(d.LabelWarten->isHidden());
 
         // Clearing the selection leaves no table and Check off.
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(d.Label12->text(), QString());
         QVERIFY(!d.ButtonCheck->isEnabled());
         d.Action1->trigger();
-        QCOMPARE(buttons(d), QString("O-DC-"));
+        QCOMPARE(buttons(d), QString("O----"));
 
         // OK closes the dialog with every button off and the times reset.
         d.Label8->setText("15.03.2024 14:05:09");

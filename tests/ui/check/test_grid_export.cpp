@@ -267,10 +267,15 @@ private slots:
         details.setCommandText("SELECT ANLAGE FROM eableablg1");
         details.open();
         dialog().ButtonDownClick();
-        QCOMPARE(program->desktop.journal, QStringList({"error:Download to Excel not possible !\n\r"}));
-        QCOMPARE(buttons(dialog()), QString("O-DC-"));
+        // The box says that it failed and why, on the line under the fixed text.
+        QCOMPARE(program->desktop.journal.size(), 1);
+        const QString box = program->desktop.journal[0];
+        QVERIFY2(box.startsWith("error:Download to Excel not possible !\n\r") && box.contains("/nonexistent/calc")
+                     && box.contains("cannot be found"),
+                 qPrintable(box));
+        // No table is selected: Details and Cross Tab. could only fail.
+        QCOMPARE(buttons(dialog()), QString("O----"));
         QVERIFY(dialog().LabelWarten->isHidden());
-        // The box says that it failed; the log says why.
         QCOMPARE(log.matching({"ignored error in the grid export", "/nonexistent/calc", "cannot be found"}).size(), 1);
     }
 
@@ -282,7 +287,7 @@ private slots:
         dialog().ButtonDownClick();
         QVERIFY(waitForFile(program->dir.file("opened.xlsx")));
         QVERIFY(program->desktop.journal.isEmpty());
-        QCOMPARE(buttons(dialog()), QString("O-DC-"));
+        QCOMPARE(buttons(dialog()), QString("O----")); // no table: Details and Cross could only fail
     }
 
     void timesCarryTheirOffsetFromUtc_data()

@@ -75,19 +75,24 @@ private slots:
     void anEmptyOrFailingQueryClosesTheDialog_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("empty TMP2") << "CREATE TABLE TMP2 (ANLAGE varchar(20));";
-        QTest::newRow("no TMP2: the query fails") << "";
+        QTest::addColumn<QString>("box");
+        QTest::newRow("empty TMP2") << "CREATE TABLE TMP2 (ANLAGE varchar(20));"
+                                    << "notice:TMP2 is empty. Start Cross Tab. to show reduced Analytics.";
+        // A failure is not an empty TMP2: the box says what failed.
+        QTest::newRow("no TMP2: the query fails") << "" << "error:2. Rel. Cross Tab. not possible !\n";
     }
 
     void anEmptyOrFailingQueryClosesTheDialog()
     {
         QFETCH(QString, sql);
+        QFETCH(QString, box);
         Opened run(kKonf2, sql.toStdString());
         TFormCross2& d = run.cross2();
         d.setResult(0);
         d.ButtonShowClick();
-        QCOMPARE(run.program.desktop.journal,
-                 QStringList({"beep", "notice:TMP2 is empty. Start Cross Tab. to show reduced Analytics."}));
+        QCOMPARE(run.program.desktop.journal.size(), 2);
+        QCOMPARE(run.program.desktop.journal[0], QString("beep"));
+        QVERIFY2(run.program.desktop.journal[1].startsWith(box), qPrintable(run.program.desktop.journal[1]));
         QCOMPARE(d.result(), int(QDialog::Accepted)); // OK was clicked on the user's behalf
         QCOMPARE(buttons(d), QString("SO-"));
     }

@@ -132,8 +132,8 @@ private slots:
         TCrossTab& d = run.dialog();
         pellmor::test::LogCapture log;
         d.ButtonShowClick();
-        // "The cross tab shows nothing": the user sees no box, the log the
-        // engine's reason with its code and the SQL that was sent.
+        // The log has the engine's reason with its code and the SQL that was
+        // sent; the box has the reason under the step that failed.
         const QStringList why = log.matching({"ignored error in ADODataSetObj2 open"});
         QCOMPARE(why.size(), logged.isEmpty() ? 0 : 1);
         for (const QString& part : logged)
@@ -141,8 +141,18 @@ private slots:
         QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
         QCOMPARE(d.DBGridCross->model()->columnCount(), columns);
         QCOMPARE(d.CrossRowCount, 0);
-        QCOMPARE(queryRows(run.program.database, "SELECT count(*) FROM TMP2").at(0).at(0), std::string("0"));
-        QCOMPARE(run.journal(), QStringList({"beep"}));
+        if (logged.isEmpty()) {
+            // An empty result empties TMP2; it has nothing to say.
+            QCOMPARE(queryRows(run.program.database, "SELECT count(*) FROM TMP2").at(0).at(0), std::string("0"));
+            QCOMPARE(run.journal(), QStringList({"beep"}));
+        } else {
+            // A failure leaves TMP2 as the last good Show wrote it.
+            QCOMPARE(queryRows(run.program.database, "SELECT ANLAGE FROM TMP2").at(0).at(0), std::string("old"));
+            QCOMPARE(run.journal().size(), 2);
+            QCOMPARE(run.journal()[0], QString("beep"));
+            QVERIFY2(run.journal()[1].startsWith("error:Cross Tab. not possible !\n" + logged[0]),
+                     qPrintable(run.journal()[1]));
+        }
         QCOMPARE(buttons(d), QString("SO--"));
     }
 
@@ -212,7 +222,10 @@ private slots:
         qputenv("PELLMOR_SPREADSHEET", "/nonexistent/calc");
         d.ButtonDownClick();
         qunsetenv("PELLMOR_SPREADSHEET");
-        QCOMPARE(run.journal(), QStringList({"error:Download to Excel not possible !\n\r"}));
+        QCOMPARE(run.journal().size(), 1);
+        QVERIFY2(run.journal()[0].startsWith("error:Download to Excel not possible !\n\r")
+                     && run.journal()[0].contains("/nonexistent/calc"),
+                 qPrintable(run.journal()[0]));
         QCOMPARE(buttons(d), QString("SOGA"));
         QVERIFY(d.LabelWarten->isHidden());
     }
@@ -229,9 +242,9 @@ private slots:
         check.ButtonCrossClick();
         QCOMPARE(run.journal(), QStringList({"show:CrossTab", "beep", "notice:Cross Tab. completed. "}));
         QCOMPARE(queryRows(run.program.database, "SELECT count(*) FROM TMP2").at(0).at(0), std::string("4"));
-        // Back in the check dialog: OK, Check (a table is selected), Details and Cross on, Grid2Excel off.
-        QVERIFY(check.ButtonOK->isEnabled() && check.ButtonCheck->isEnabled() && check.ButtonDetails->isEnabled()
-                && check.ButtonCross->isEnabled() && !check.ButtonDown->isEnabled());
+        // Back in the check dialog: OK, Check (a table is selected); Details
+        // and Cross need a current installation, which no check run has given.
+        QCOMPARE(buttons(check), QString("OK---"));
         QVERIFY(check.LabelWarten->isHidden());
     }
 };

@@ -187,15 +187,18 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("table");
-        QTest::newRow("empty scratch table") << "CREATE TABLE TMP2 (ANLAGE varchar(20));" << "eableablg1";
-        QTest::newRow("no scratch table") << "" << "eableablg1";
-        QTest::newRow("no such data table") << QString(kTmpSql) + "CREATE TABLE eableablg9 (X text);" << "eableablg9";
+        QTest::addColumn<QString>("box"); // after the beep; none for an empty result
+        QTest::newRow("empty scratch table") << "CREATE TABLE TMP2 (ANLAGE varchar(20));" << "eableablg1" << "";
+        QTest::newRow("no scratch table") << "" << "eableablg1" << "error:Download not possible !\n";
+        QTest::newRow("no such data table") << QString(kTmpSql) + "CREATE TABLE eableablg9 (X text);" << "eableablg9"
+                                            << "error:Download not possible !\n";
     }
 
     void nothingToWriteLeavesTheOldFile()
     {
         QFETCH(QString, sql);
         QFETCH(QString, table);
+        QFETCH(QString, box);
         Download run(sql.toStdString(), table.toStdString().c_str());
         const std::string name = "eableablg_target_" + table.toStdString() + "_red.csv";
         std::filesystem::create_directories(run.file(""));
@@ -203,7 +206,10 @@ private slots:
         std::ofstream(run.file(name.c_str()), std::ios::binary) << old;
         run.dialog().ButtonShowClick();
         QCOMPARE(readFileBytes(run.file(name.c_str())), old);
-        QCOMPARE(run.program.desktop.journal, QStringList({"beep"}));
+        const QStringList journal = run.program.desktop.journal;
+        QCOMPARE(journal.value(0), QString("beep"));
+        QCOMPARE(journal.size(), box.isEmpty() ? 1 : 2);
+        QVERIFY2(box.isEmpty() || journal[1].startsWith(box), qPrintable(journal.join(" | ")));
         QCOMPARE(buttons(run.dialog()), QString("DOG"));
     }
 
@@ -217,7 +223,7 @@ private slots:
         QCOMPARE(run.program.desktop.journal.size(), 2);
         QCOMPARE(run.program.desktop.journal[0], QString("beep"));
         QVERIFY2(run.program.desktop.journal[1].startsWith(
-                     "error:The download file cannot be written to " + QString::fromStdString((run.program.dir.file("blocked") / "Downloads").string())),
+                     "error:Download not possible !\nThe download file cannot be written to " + QString::fromStdString((run.program.dir.file("blocked") / "Downloads").string())),
                  qPrintable(run.program.desktop.journal[1]));
         QCOMPARE(buttons(run.dialog()), QString("DOG"));
         QVERIFY(run.dialog().LabelWarten->isHidden());
@@ -231,7 +237,7 @@ private slots:
         std::filesystem::create_directories(target);
         std::ofstream(target / "kept.csv") << "kept";
         run.dialog().ButtonShowClick();
-        QVERIFY(run.program.desktop.journal.last().startsWith("error:The download file cannot be written to "));
+        QVERIFY(run.program.desktop.journal.last().startsWith("error:Download not possible !\nThe download file cannot be written to "));
         QCOMPARE(readFileBytes(target / "kept.csv"), std::string("kept"));
         QCOMPARE(std::distance(std::filesystem::directory_iterator(run.file("")), {}), 1L); // no temporary left
     }

@@ -1,0 +1,204 @@
+// A step whose query cannot be read or is refused by the engine says so: one
+// error box with the step and the reason, an empty grid, the buttons as after
+// an empty result, and an entry in the audit trail marked failed without a
+// result digest. Driven by mouse clicks on the real dialogs.
+#include "support/ButtonStates.h"
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
+#include "export/Download.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
+#include "ui/CrossTab.h"
+#include "ui/RelData.h"
+#include "ui/kit/DBGrid.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using pellmor::test::buttons;
+using pellmor::test::ProgramFixture;
+
+namespace {
+
+const std::string kReadings = pellmor::test::miniatureSchemaSql() + "CREATE TABLE eonlyanlage (ANLAGE varchar(10));";
+
+bool showActive(QWidget& form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowActive(&form);
+}
+
+void click(QAbstractButton* button)
+{
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+struct Program {
+    explicit Program(const std::string& table = "eableablg1", const char* konf1 = "SELECT ANLAGE FROM #\r\n",
+                     const char* konf2 = "SELECT ANLAGE FROM TMP2\r\n")
+        : program(kReadings), table_(QString::fromStdString(table))
+    {
+        program.dir.write("konf1.txt", konf1);
+        program.dir.write("konf2.txt", konf2);
+        pellmor::exporting::setDownloadDirectory(program.dir.file("Downloads"));
+        program.startOnTable(table);
+    }
+    ~Program() { pellmor::exporting::setDownloadDirectory({}); }
+
+    TCheckAuditAction& check() { return *program.check; }
+    // The check dialog on screen, the table clicked in its list, then Check.
+    void runCheck()
+    {
+        QVERIFY(showActive(check()));
+        QListWidget* list = check().ListBox2;
+        QListWidgetItem* item = list->findItems(table_, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        click(check().ButtonCheck);
+    }
+    // The box of the one failure, split at its first line.
+    std::pair<QString, QString> failure()
+    {
+        const QStringList errors = program.desktop.errors;
+        if (errors.size() != 1)
+            return {"(" + QString::number(errors.size()) + " error boxes: " + errors.join(" | ") + ")", {}};
+        const qsizetype cut = errors[0].indexOf('\n');
+        return {errors[0].left(cut), errors[0].mid(cut + 1)};
+    }
+    // The last entry of the trail: action, outcome, whether it has a reason, whether it has a digest.
+    QStringList lastEntry()
+    {
+        const auto rows = pellmor::test::queryRows(
+            program.database, "SELECT ACTION, OUTCOME, CASE WHEN FAILURE IS NULL THEN 'no reason' ELSE 'reason' END, "
+                              "CASE WHEN RESULT_SHA256 IS NULL THEN 'no digest' ELSE 'digest' END "
+                              "FROM PELLMOR_HISTORY ORDER BY ID DESC");
+        QStringList entry;
+        if (!rows.empty())
+            for (const std::string& value : rows.front())
+                entry << QString::fromStdString(value);
+        return entry;
+    }
+    ProgramFixture program;
+
+private:
+    QString table_;
+};
+
+// The engine's own words, with the server's SQLSTATE.
+void verifyEngineReason(const QString& reason, const QString& names)
+{
+    QVERIFY2(reason.contains(names, Qt::CaseInsensitive), qPrintable(reason));
+    if (pellmor::test::testsRunOnServer())
+        QVERIFY2(reason.contains("SQLSTATE"), qPrintable(reason));
+}
+
+} // namespace
+
+class FailedStepsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aCheckTheEngineRefusesSaysSo()
+    {
+        Program run("eonlyanlage"); // no ABLESTYP to group by
+        run.runCheck();
+        const auto [step, reason] = run.failure();
+        QCOMPARE(step, QString("Check not possible !"));
+        verifyEngineReason(reason, "ABLESTYP");
+        QCOMPARE(run.check().DBGrid2->model()->rowCount(), 0);
+        QCOMPARE(buttons(run.check()), QString("OK---"));
+        QCOMPARE(run.lastEntry(), QStringList({"check", "failed", "reason", "no digest"}));
+    }
+
+    void f1WithoutATableLeavesDetailsAndCrossTabOff()
+    {
+        ProgramFixture program(kReadings);
+        QVERIFY(program.start());
+        TCheckAuditAction& d = *program.check;
+        QVERIFY(showActive(d));
+        QCOMPARE(d.Label12->text(), QString());
+        QTest::keyClick(&d, Qt::Key_F1);
+        QCOMPARE(buttons(d), QString("O----"));
+        QCOMPARE(program.desktop.modalShows, QStringList()); // no second cross tab on no table
+        // On SQLite the trail's table is made by its first entry.
+        const std::string count = pellmor::test::testsRunOnServer() ? "SELECT count(*) FROM PELLMOR_HISTORY"
+                                  : "SELECT count(*) FROM sqlite_master WHERE name = 'PELLMOR_HISTORY'";
+        QCOMPARE(pellmor::test::queryRows(program.database, count), std::vector<std::vector<std::string>>({{"0"}}));
+    }
+
+    void detailsTheEngineRefusesSaySo()
+    {
+        Program run;
+        run.runCheck();
+        QCOMPARE(run.check().CheckRowCount, 2);
+        pellmor::test::runSql(run.program.database, "DROP TABLE te614");
+        click(run.check().ButtonDetails);
+        const auto [step, reason] = run.failure();
+        QCOMPARE(step, QString("Details not possible !"));
+        verifyEngineReason(reason, "te614");
+        QCOMPARE(run.check().DBGrid3->model()->rowCount(), 0);
+        QCOMPARE(buttons(run.check()), QString("OKD--"));
+        QCOMPARE(run.lastEntry(), QStringList({"details", "failed", "reason", "no digest"}));
+    }
+
+    void aCrossTabThatCannotRunSaysWhy_data()
+    {
+        QTest::addColumn<QString>("konf1");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("unreadable") << "SELECT ANLAGE\r\nFROM # WHERE ANLAGE = = '1'\r\n"
+                                    << "The query cannot be read: line 2, column";
+        QTest::newRow("refused") << "SELECT NOSUCH FROM #\r\n" << "NOSUCH";
+    }
+
+    void aCrossTabThatCannotRunSaysWhy()
+    {
+        QFETCH(QString, konf1);
+        QFETCH(QString, reasonPart);
+        Program run("eableablg1", qPrintable(konf1));
+        TCrossTab& d = *run.program.crossTab;
+        QVERIFY(showActive(d));
+        click(d.ButtonShow);
+        const auto [step, reason] = run.failure();
+        QCOMPARE(step, QString("Cross Tab. not possible !"));
+        QVERIFY2(reason.contains(reasonPart, Qt::CaseInsensitive), qPrintable(reason));
+        QCOMPARE(run.program.desktop.notices, QStringList()); // no "completed"
+        QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
+        QCOMPARE(buttons(d), QString("SO--"));
+        QCOMPARE(run.lastEntry(), QStringList({"cross tab", "failed", "reason", "no digest"}));
+    }
+
+    void aSecondCrossTabThatCannotRunIsNotAnEmptyTMP2()
+    {
+        Program run("eableablg1", "SELECT ANLAGE FROM #\r\n", "SELECT ANLAGE FROM TMP2 WHERE ANLAGE = = '1'\r\n");
+        TFormCross2& d = *run.program.cross2;
+        QVERIFY(showActive(d));
+        d.setResult(0);
+        click(d.ButtonShow);
+        const auto [step, reason] = run.failure();
+        QCOMPARE(step, QString("2. Rel. Cross Tab. not possible !"));
+        QVERIFY2(reason.startsWith("The query cannot be read: line 1, column"), qPrintable(reason));
+        QCOMPARE(run.program.desktop.notices, QStringList()); // not "TMP2 is empty"
+        QCOMPARE(d.result(), int(QDialog::Accepted)); // it closes as after an empty result
+        QCOMPARE(run.lastEntry(), QStringList({"second cross tab", "failed", "reason", "no digest"}));
+    }
+
+    void aDownloadTheEngineRefusesWritesNoFile()
+    {
+        Program run; // no cross tab yet: TMP2 does not exist
+        TFormRelData& d = *run.program.relData;
+        QVERIFY(showActive(d));
+        click(d.ButtonShow);
+        const auto [step, reason] = run.failure();
+        QCOMPARE(step, QString("Download not possible !"));
+        verifyEngineReason(reason, "TMP2");
+        QVERIFY(!std::filesystem::exists(run.program.dir.file("Downloads")));
+        QVERIFY(d.ButtonShow->isEnabled() && d.ButtonOK->isEnabled());
+        QCOMPARE(run.lastEntry(), QStringList({"download", "failed", "reason", "no digest"}));
+    }
+};
+
+QTEST_MAIN(FailedStepsTest)
+#include "test_failed_steps.moc"

@@ -1,0 +1,153 @@
+// What the auditor reads in a result grid: reals with at most 15 significant
+// digits, values computed from dates as dates, columns wide enough for their
+// text, row headings that stay while the pivot columns scroll, and dialogs
+// that grow with the grid taking the room. Read over the accessibility
+// interface, as a screen reader or the end-to-end tests read it.
+#include "support/ProgramFixture.h"
+#include "support/TestDatabase.h"
+#include "ui/CheckAuditAction.h"
+#include "ui/CrossTab.h"
+#include "ui/kit/DBGrid.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QtTest>
+
+using pellmor::test::ProgramFixture;
+
+namespace {
+
+// Twelve-digit document numbers, and two readings whose sum is not exact as
+// a double (0.1 + 0.2).
+const std::string kMoreReadings =
+    "INSERT INTO eableablg1 VALUES ('4000000009','01','100000000011','01','01','01','2020-01-08',0.1,'01'),"
+    "('4000000009','01','100000000012','01','01','01','2021-06-30',0.2,'01');";
+
+struct Shown {
+    explicit Shown(const char* konf1) : program(pellmor::test::miniatureSchemaSql() + kMoreReadings)
+    {
+        program.dir.write("konf1.txt", konf1);
+        program.startOnTable("eableablg1");
+        TCrossTab& d = dialog();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        if (!QTest::qWaitForWindowActive(&d))
+            throw std::runtime_error("the cross tab did not come up");
+        QTest::mouseClick(d.ButtonShow, Qt::LeftButton);
+    }
+    TCrossTab& dialog() { return *program.crossTab; }
+    ProgramFixture program;
+};
+
+// The text of a cell as the accessibility interface gives it.
+QString cellText(QWidget* grid, int row, int column)
+{
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    if (!table || !table->tableInterface())
+        return "(no table interface)";
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Name) : "(no cell)";
+}
+
+int rowOf(const QAbstractItemModel* model, const QString& installation)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == installation)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class ResultViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void realsAndDatesReadAsTheAuditorExpects()
+    {
+        Shown run("SELECT ANLAGE, Sum(V_ZWSTAND) AS Total, Min(ADAT) AS First, Max(ADAT) AS Latest, "
+                  "DateAdd(\"m\", 1, Min(ADAT)) AS Due, IIf(Count(*) > 1, Max(ADAT), Null) AS Again\r\n"
+                  "FROM # GROUP BY ANLAGE\r\n");
+        pellmor::data::DBGrid* grid = run.dialog().DBGridCross;
+        const int row = rowOf(grid->model(), "4000000009");
+        QVERIFY(row >= 0);
+        QCOMPARE(cellText(grid, row, 1), QString("0.3"));
+        QCOMPARE(cellText(grid, row, 2), QString("08.01.2020"));
+        QCOMPARE(cellText(grid, row, 3), QString("30.06.2021"));
+        QCOMPARE(cellText(grid, row, 4), QString("08.02.2020"));
+        QCOMPARE(cellText(grid, row, 5), QString("30.06.2021"));
+    }
+
+    void columnsAreWideEnoughForTheirText()
+    {
+        Shown run("SELECT ANLAGE, ABLBELNR, TEXT40 FROM # LEFT JOIN te614 ON #.ABLESTYP = te614.ABLESART\r\n");
+        pellmor::data::DBGrid* grid = run.dialog().DBGridCross;
+        QVERIFY(grid->model()->rowCount() > 0);
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QString text = grid->model()->index(0, column).data().toString();
+            QVERIFY2(grid->columnWidth(column) > grid->fontMetrics().horizontalAdvance(text),
+                     qPrintable(QString("column %1 is %2 pixels for \"%3\"").arg(column).arg(grid->columnWidth(column)).arg(text)));
+            QVERIFY(grid->columnWidth(column) <= pellmor::data::DBGrid::kFittedWidthLimit);
+        }
+    }
+
+    void theRowHeadingsStayWhenThePivotColumnsScroll()
+    {
+        Shown run("TRANSFORM Count(*) AS N SELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT ABLBELNR\r\n");
+        pellmor::data::DBGrid* grid = run.dialog().DBGridCross;
+        QCOMPARE(grid->frozenColumns(), 1);
+        QScrollBar* sideways = grid->horizontalScrollBar();
+        QVERIFY2(sideways->maximum() > 0, "the pivot columns must be wider than the grid");
+        sideways->setValue(sideways->maximum());
+        QCoreApplication::processEvents();
+
+        // The grid's own first column has scrolled away ...
+        QVERIFY(grid->visualRect(grid->model()->index(0, 0)).right() < 0);
+        // ... and the row headings still stand at its left edge.
+        QTableView* headings = grid->frozenView();
+        QVERIFY(headings && headings->isVisible());
+        QCOMPARE(headings->mapTo(grid, QPoint(0, 0)).x(), grid->frameWidth() + grid->verticalHeader()->width());
+        const QRect cell = headings->visualRect(grid->model()->index(0, 0));
+        QVERIFY(headings->viewport()->rect().contains(cell));
+        QCOMPARE(cellText(headings, 0, 0), grid->model()->index(0, 0).data().toString());
+        QVERIFY(headings->isColumnHidden(1));
+    }
+
+    void aLargerDialogGivesTheGridTheRoom()
+    {
+        Shown run("SELECT ANLAGE FROM #\r\n");
+        TCrossTab& d = run.dialog();
+        const QSize design = d.size();
+        const QRect grid = d.DBGridCross->geometry();
+        const QRect ok = d.ButtonOK->geometry();
+        const QRect show = d.ButtonShow->geometry();
+        d.resize(design + QSize(300, 200));
+        QCoreApplication::processEvents();
+        QCOMPARE(d.DBGridCross->geometry(), grid.adjusted(0, 0, 300, 200));
+        QCOMPARE(d.ButtonOK->geometry(), ok.translated(300, 200));
+        QCOMPARE(d.ButtonShow->geometry(), show);
+        QCOMPARE(d.minimumSize(), design); // never smaller than designed
+    }
+
+    void theCheckDialogGrowsToo()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        QVERIFY(program.start());
+        TCheckAuditAction& d = *program.check;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect details = d.DBGrid3->geometry();
+        const QRect installations = d.DBGrid2->geometry();
+        const QRect ok = d.ButtonOK->geometry();
+        d.resize(d.size() + QSize(200, 100));
+        QCoreApplication::processEvents();
+        QCOMPARE(d.DBGrid3->geometry(), details.adjusted(0, 0, 200, 100));
+        QCOMPARE(d.DBGrid2->geometry(), installations.adjusted(0, 0, 0, 100));
+        QCOMPARE(d.ButtonOK->geometry(), ok.translated(200, 100));
+    }
+};
+
+QTEST_MAIN(ResultViewTest)
+#include "test_result_view.moc"
