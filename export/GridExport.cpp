@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "engines/DbError.h"
+#include "export/CellValue.h"
 #include "export/ColumnNames.h"
 #include "export/Spreadsheet.h"
 
@@ -15,6 +16,23 @@ const std::string& columnName(const std::vector<std::string>& names, int positio
     if (position < 1 || position > static_cast<int>(names.size()))
         throw SpreadsheetError("Column " + std::to_string(position) + " lies beyond the last column of a workbook.");
     return names[position - 1];
+}
+
+void writeCell(Workbook& workbook, const std::string& address, const CellValue& value)
+{
+    switch (value.kind) {
+    case CellValue::Kind::Empty:
+        break;
+    case CellValue::Kind::Number:
+        workbook.setCellNumber(address, value.number);
+        break;
+    case CellValue::Kind::Date:
+        workbook.setCellDate(address, value.date, std::string(value.numberFormat));
+        break;
+    case CellValue::Kind::Text:
+        workbook.setCellText(address, value.text);
+        break;
+    }
 }
 
 void writeRows(data::Dataset& dataset, const std::vector<std::string>& fieldNames, int firstColumn,
@@ -47,8 +65,8 @@ void writeRows(data::Dataset& dataset, const std::vector<std::string>& fieldName
     for (int record = 0; record < snapshot->rowCount(); ++record) {
         ++row;
         for (int i = 1; i <= fields; ++i)
-            workbook.setCellText(columnName(names, firstColumn + i - 1) + std::to_string(row),
-                                 snapshot->text(record, columns[i - 1]));
+            writeCell(workbook, columnName(names, firstColumn + i - 1) + std::to_string(row),
+                      cellValue(*snapshot, record, columns[i - 1]));
     }
     if (snapshot->rowCount() > 0) {
         dataset.moveTo(snapshot->rowCount() - 1);

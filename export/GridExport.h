@@ -1,10 +1,11 @@
 // Copies the rows of a dataset into a new workbook of the spreadsheet
 // application: a bold header of the field names from FirstRow on, one row per
-// record with every value as text (leading zeros stay), the written columns
-// fitted; then a second sheet, "Query", with where the rows come from (the
-// provenance given, with the number of records written). The application is
-// released, never quit, whether the export succeeded or not; a failure then
-// reaches the caller.
+// record with each value in the cell that holds it whole (numbers as numbers,
+// text as text with its leading zeros, dates as dates; see CellValue.h), the
+// written columns fitted; then a second sheet, "Query", with where the rows
+// come from (the provenance given, with the number of records written). The
+// application is released, never quit, whether the export succeeded or not; a
+// failure then reaches the caller.
 #pragma once
 
 #include "export/WorkbookProvenance.h"

@@ -1,8 +1,8 @@
 // The spreadsheet application as the grid export drives it: attach to it or
 // start it, show it, hand it to the user, add a workbook, write single cells of
-// the active sheet, make cells bold, fit columns, add the sheet of where the
-// rows come from, and let go of it without quitting. Every failure is a
-// SpreadsheetError.
+// the active sheet as text, number or date, make cells bold, fit columns, add
+// the sheet of where the rows come from, and let go of it without quitting.
+// Every failure is a SpreadsheetError.
 #pragma once
 
 #include "export/WorkbookProvenance.h"
@@ -18,11 +18,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A day of the calendar and a time of that day, as a date cell holds it.
+struct CellDate {
+    int year = 1900;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    double second = 0;
+};
+
 class Workbook {
 public:
     virtual ~Workbook() = default;
-    // Range(address, address).Value := text, on the active sheet.
+    // Range(address, address).Value := text, on the active sheet; the text
+    // stays text even when it reads as a number ("007" keeps its zeros).
     virtual void setCellText(const std::string& address, const std::string& text) = 0;
+    // Range(address, address).Value := number.
+    virtual void setCellNumber(const std::string& address, double number) = 0;
+    // Range(address, address).Value := date; .NumberFormat := numberFormat
+    // ("dd.mm.yyyy": m is the month, after h the minute).
+    virtual void setCellDate(const std::string& address, const CellDate& date, const std::string& numberFormat) = 0;
     // Range(address, address).Font.Bold := true.
     virtual void setCellBold(const std::string& address) = 0;
     // ActiveSheet.Columns("A:K").EntireColumn.AutoFit.

@@ -1,5 +1,6 @@
 #include "export/XlsxSpreadsheet.h"
 
+#include "export/CNumericLocale.h"
 #include "export/ColumnNames.h"
 #include "export/WorkbookFolder.h"
 #include "export/XlsxProvenanceSheet.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <vector>
 
@@ -67,15 +69,42 @@ public:
     void setCellText(const std::string& address, const std::string& text) override
     {
         Cell& cell = cellAt(address);
+        cell.kind = Kind::Text;
         cell.text = text;
-        width(cell.column, characters(text));
+        cell.numberFormat.clear();
+        shown(cell, characters(text));
+    }
+
+    void setCellNumber(const std::string& address, double number) override
+    {
+        Cell& cell = cellAt(address);
+        cell.kind = Kind::Number;
+        cell.number = number;
+        cell.text.clear();
+        cell.numberFormat.clear();
+        // The shortest text of the number is what the spreadsheet shows in a
+        // column wide enough for it ("1234.5", "1e-07" as "1E-07").
+        char text[32];
+        shown(cell, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, number).ptr - text));
+    }
+
+    void setCellDate(const std::string& address, const CellDate& date, const std::string& numberFormat) override
+    {
+        Cell& cell = cellAt(address);
+        cell.kind = Kind::Date;
+        cell.date = {date.year, date.month, date.day, date.hour, date.minute, date.second};
+        cell.text.clear();
+        cell.numberFormat = numberFormat;
+        format(numberFormat, cell.bold); // made now, so its style number comes before the sheet Query's
+        // A date is shown as long as its format: a digit for each letter.
+        shown(cell, characters(numberFormat));
     }
 
     void setCellBold(const std::string& address) override
     {
         Cell& cell = cellAt(address);
         cell.bold = true;
-        width(cell.column, characters(cell.text) * 11 / 10 + 1);
+        width(cell.column, cell.shown * 11 / 10 + 1);
     }
 
     void autoFitColumns(const std::string& columns) override
@@ -98,6 +127,7 @@ public:
         // The grid's rows are all written: the first sheet takes no more cells.
         flushRow();
         complete_ = true;
+        const CNumericLocale pointNumbers;
         exporting::addProvenanceSheet(workbook_, provenance);
     }
 
@@ -105,15 +135,23 @@ public:
     void finish()
     {
         flushRow();
+        const CNumericLocale pointNumbers;
         lxw_workbook* workbook = workbook_;
         workbook_ = nullptr;
         check(workbook_close(workbook), "Writing the workbook");
     }
 
 private:
+    enum class Kind { Text, Number, Date };
+
     struct Cell {
         int column;
+        Kind kind = Kind::Text;
         std::string text;
+        double number = 0;
+        lxw_datetime date{};
+        std::string numberFormat; // empty: General
+        std::size_t shown = 0;    // characters the cell shows
         bool bold = false;
     };
 
@@ -133,20 +171,60 @@ private:
         for (Cell& cell : cells_)
             if (cell.column == column)
                 return cell;
-        cells_.push_back({column, {}, false});
+        cells_.push_back({});
+        cells_.back().column = column;
         return cells_.back();
+    }
+
+    // The cell format of a number format (empty: General) and boldness.
+    lxw_format* format(const std::string& numberFormat, bool bold)
+    {
+        if (numberFormat.empty())
+            return bold ? bold_ : nullptr;
+        lxw_format*& made = formats_[{numberFormat, bold}];
+        if (!made) {
+            made = workbook_add_format(workbook_);
+            if (!made)
+                throw SpreadsheetError("The number format " + numberFormat + " cannot be created.");
+            format_set_num_format(made, numberFormat.c_str());
+            if (bold)
+                format_set_bold(made);
+            lxw_format_get_xf_index(made); // its style number now, as bold takes its own (see the constructor)
+        }
+        return made;
     }
 
     void flushRow()
     {
-        for (const Cell& cell : cells_) {
-            if (cell.text.empty() && !cell.bold)
-                continue;
-            check(worksheet_write_string(sheet_, row_ - 1, cell.column - 1, cell.text.c_str(),
-                                         cell.bold ? bold_ : nullptr),
-                  "Writing a cell");
+        const CNumericLocale pointNumbers;
+        for (Cell& cell : cells_) {
+            lxw_format* const style = format(cell.numberFormat, cell.bold);
+            const lxw_row_t row = row_ - 1;
+            const auto column = static_cast<lxw_col_t>(cell.column - 1);
+            switch (cell.kind) {
+            case Kind::Text:
+                if (cell.text.empty() && !cell.bold)
+                    continue;
+                check(worksheet_write_string(sheet_, row, column, cell.text.c_str(), style), "Writing a cell");
+                break;
+            case Kind::Number:
+                // The writer puts 16 significant digits into the file: a double
+                // that needs 17 (0.1 + 0.2 = 0.30000000000000004) arrives as its
+                // 16-digit neighbour, beyond the 15 the spreadsheet shows.
+                check(worksheet_write_number(sheet_, row, column, cell.number, style), "Writing a number");
+                break;
+            case Kind::Date:
+                check(worksheet_write_datetime(sheet_, row, column, &cell.date, style), "Writing a date");
+                break;
+            }
         }
         cells_.clear();
+    }
+
+    void shown(Cell& cell, std::size_t characters)
+    {
+        cell.shown = characters;
+        width(cell.column, characters);
     }
 
     void width(int column, std::size_t chars)
@@ -164,6 +242,7 @@ private:
     bool complete_ = false;
     std::vector<Cell> cells_;
     std::map<int, std::size_t> widths_;
+    std::map<std::pair<std::string, bool>, lxw_format*> formats_;
 };
 
 class XlsxApplication final : public SpreadsheetApplication {

@@ -1,6 +1,7 @@
 // The grid export: a real .xlsx workbook, handed to a stand-in spreadsheet
 // application that keeps a copy, read back with openpyxl: the grid on the first
-// sheet, where it comes from on the second.
+// sheet, each value as the kind of cell that holds it, where it comes from on
+// the second.
 #include "check/CheckQueries.h"
 #include "export/ColumnNames.h"
 #include "export/WorkbookProvenance.h"
@@ -22,6 +23,7 @@
 #include <QSysInfo>
 #include <QtTest>
 
+#include <clocale>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -68,6 +70,58 @@ QJsonObject cell(const QJsonObject& book, const QString& address)
 {
     return book["cells"].toObject()[address].toObject();
 }
+
+// "C2 n 1234.5 General": the cell's address, its type as the reader tells it,
+// its value and its number format; "C2 -" where there is no cell.
+QString described(const QJsonObject& book, const QString& address)
+{
+    if (!book["cells"].toObject().contains(address))
+        return address + " -";
+    const QJsonObject c = cell(book, address);
+    return QStringList({address, c["type"].toString(), c["value"].toVariant().toString(), c["format"].toString()})
+        .join(' ');
+}
+
+QStringList described(const QJsonObject& book, const QStringList& addresses)
+{
+    QStringList lines;
+    for (const QString& address : addresses)
+        lines << described(book, address);
+    return lines;
+}
+
+double width(const QJsonObject& book, const char* column)
+{
+    return book["widths"].toObject()[column].toDouble();
+}
+
+// Puts numbers with a decimal comma in force for the C library, as a German
+// desktop's locale does once Qt starts, and takes them back at the end. The
+// locale is made in the test's folder when the system has none.
+class GermanNumbers {
+public:
+    explicit GermanNumbers(const pellmor::test::TempDir& dir)
+        : previous_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return;
+        QProcess localedef;
+        const QString made = QString::fromStdString(dir.file("de_DE.UTF-8").string());
+        localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", made});
+        localedef.waitForFinished(120000);
+        qputenv("LOCPATH", QByteArray::fromStdString(dir.path().string()));
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanNumbers()
+    {
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+        qunsetenv("LOCPATH");
+    }
+    bool inForce() const { return std::string(std::localeconv()->decimal_point) == ","; }
+
+private:
+    std::string previous_;
+};
 
 // The sheet "Query" one row a line: "label | value | type of the value cell".
 QStringList provenanceLines(const QJsonObject& sheet)
@@ -138,6 +192,27 @@ class GridExportTest : public QObject {
         return book;
     }
 
+    // Exports every column of a query's result.
+    QJsonObject exportEveryColumn(const std::string& sql)
+    {
+        pellmor::data::DBGrid grid("every column");
+        grid.setDataSource(&DbAccess->DataSourceDyn2);
+        return exportQuery(sql, &grid);
+    }
+
+    // An integer count, a real amount, a code with leading zeros, dates with
+    // and without a time of day, and nothing.
+    void createReadings()
+    {
+        pellmor::test::runSql(
+            program->database,
+            "CREATE TABLE readings (ANLAGE varchar(10), READINGS integer, AMOUNT double precision, "
+            "CODE varchar(3), READ_ON date, READ_AT timestamp, NOTE varchar(10));\n"
+            "INSERT INTO readings VALUES\n"
+            "  ('4000000001', 3, 1234.56, '007', '2024-01-15', '2024-03-15 08:30:00', NULL),\n"
+            "  ('4000000002', 4, -0.25, '010', '2024-02-29', '2024-03-16 00:00:00', NULL);\n");
+    }
+
     void selectTable(const char* table)
     {
         QListWidget* list = dialog().ListBox2;
@@ -181,28 +256,77 @@ private slots:
         QCOMPARE(all.back(), std::string("XFD"));
     }
 
-    void writesHeaderInBoldAndEveryValueAsText()
+    void writesHeaderInBoldAndTextThatLooksLikeAFormulaAsText()
     {
-        pellmor::data::DBGrid grid("every column"); // a grid that shows every column of its result
-        grid.setDataSource(&DbAccess->DataSourceDyn2);
-        const QJsonObject book = exportQuery("SELECT ANLAGE, '0042' AS CODE, V_ZWSTAND, ADAT, NULL AS NOVALUE, "
-                                             "'=1+1' AS FORMULA FROM eableablg1 WHERE ABLBELNR IN ('100000000001', "
-                                             "'100000000004') ORDER BY ABLBELNR",
-                                             &grid);
+        const QJsonObject book = exportEveryColumn("SELECT ANLAGE, '0042' AS CODE, V_ZWSTAND, ADAT, NULL AS NOVALUE, "
+                                                   "'=1+1' AS FORMULA FROM eableablg1 "
+                                                   "WHERE ABLBELNR IN ('100000000001', '100000000004') ORDER BY ABLBELNR");
         QVERIFY(!book.isEmpty());
         QCOMPARE(cell(book, "A1")["value"].toString(), QString("ANLAGE"));
         QCOMPARE(cell(book, "F1")["value"].toString(), QString("FORMULA"));
         QVERIFY(cell(book, "A1")["bold"].toBool());
         QVERIFY(!cell(book, "A2")["bold"].toBool());
-        for (const char* address : {"A2", "B2", "C2", "D2", "F2"})
-            QCOMPARE(cell(book, address)["type"].toString(), QString("s"));
-        QCOMPARE(cell(book, "B2")["value"].toString(), QString("0042"));
-        QCOMPARE(cell(book, "C2")["value"].toString(), QString("1234.5"));
-        QCOMPARE(cell(book, "D2")["value"].toString(), QString("15.01.2024"));
-        QCOMPARE(cell(book, "C3")["value"].toString(), QString("17.125"));
-        QVERIFY(!book["cells"].toObject().contains("E2")); // null: an empty cell
-        QCOMPARE(cell(book, "F2")["value"].toString(), QString("=1+1"));
+        QCOMPARE(described(book, {"A2", "B2", "C2", "D2", "E2", "F2", "C3"}),
+                 QStringList({"A2 s 4000000001 General", "B2 s 0042 General", "C2 n 1234.5 General",
+                              "D2 d 2024-01-15 00:00:00 dd.mm.yyyy", "E2 -", "F2 s =1+1 General",
+                              "C3 n 17.125 General"}));
         QCOMPARE(book["rows"].toInt(), 3);
+    }
+
+    // Counts and amounts are numbers the spreadsheet adds up, codes keep
+    // their zeros, dates are dates shown as the grid shows them.
+    void eachValueInTheKindOfCellThatHoldsIt()
+    {
+        createReadings();
+        const QJsonObject book = exportEveryColumn("SELECT * FROM readings ORDER BY ANLAGE");
+        QCOMPARE(described(book, {"A2", "B2", "C2", "D2", "E2", "F2", "G2", "A3", "B3", "C3", "D3", "E3", "F3", "G3"}),
+                 QStringList({"A2 s 4000000001 General", "B2 n 3 General", "C2 n 1234.56 General", "D2 s 007 General",
+                              "E2 d 2024-01-15 00:00:00 dd.mm.yyyy", "F2 d 2024-03-15 08:30:00 dd.mm.yyyy hh:mm:ss",
+                              "G2 -",
+                              "A3 s 4000000002 General", "B3 n 4 General", "C3 n -0.25 General", "D3 s 010 General",
+                              "E3 d 2024-02-29 00:00:00 dd.mm.yyyy", "F3 d 2024-03-16 00:00:00 dd.mm.yyyy", "G3 -"}));
+        QCOMPARE(cell(book, "B2")["value"].toDouble() + cell(book, "B3")["value"].toDouble(), 7.0);
+        QCOMPARE(cell(book, "G1")["value"].toString().toUpper(), QString("NOTE")); // the server writes it in lower case
+        QCOMPARE(book["rows"].toInt(), 3);
+        // The columns fit what the cells show: "15.01.2024", "15.03.2024 08:30:00", "1234.56".
+        QVERIFY2(width(book, "E") >= 11.5 && width(book, "E") < 13.5, qPrintable(QString::number(width(book, "E"))));
+        QVERIFY2(width(book, "F") >= 20.5 && width(book, "F") < 22.5, qPrintable(QString::number(width(book, "F"))));
+        QVERIFY2(width(book, "C") >= 8.5 && width(book, "C") < 10.5, qPrintable(QString::number(width(book, "C"))));
+    }
+
+    // A value no cell can hold whole stays text as the grid shows it: a whole
+    // number a double cannot hold, a day before the spreadsheet's first.
+    void valuesBeyondWhatACellHoldsStayText()
+    {
+        pellmor::test::runSql(program->database,
+                              "CREATE TABLE edges (K integer, WHOLE bigint, ON_DAY date, AT_TIME timestamp);\n"
+                              "INSERT INTO edges VALUES (1, 9007199254740992, '1900-01-01', '9999-12-31 23:59:59'),\n"
+                              "  (2, 9007199254740993, '1899-12-31', '1899-12-31 12:00:00'),\n"
+                              "  (3, -9007199254740993, NULL, NULL);\n");
+        const QJsonObject book = exportEveryColumn("SELECT * FROM edges ORDER BY K");
+        QCOMPARE(described(book, {"B2", "C2", "D2", "B3", "C3", "D3", "B4", "C4"}),
+                 QStringList({"B2 n 9007199254740992 General", "C2 d 1900-01-01 00:00:00 dd.mm.yyyy",
+                              "D2 d 9999-12-31 23:59:59 dd.mm.yyyy hh:mm:ss", "B3 s 9007199254740993 General",
+                              "C3 s 31.12.1899 General", "D3 s 31.12.1899 12:00:00 General",
+                              "B4 s -9007199254740993 General", "C4 -"}));
+    }
+
+    // Qt puts the desktop's locale in force; a German one writes numbers with
+    // a comma, which the workbook's XML must not get.
+    void numbersAndWidthsKeepTheirPointUnderAGermanDesktop()
+    {
+        createReadings();
+        QJsonObject book;
+        {
+            const GermanNumbers german(program->dir);
+            if (!german.inForce())
+                QSKIP("No German locale can be made here (localedef and the de_DE locale source).");
+            book = exportEveryColumn("SELECT * FROM readings ORDER BY ANLAGE");
+        }
+        QCOMPARE(described(book, {"C2", "C3", "F2"}),
+                 QStringList({"C2 n 1234.56 General", "C3 n -0.25 General",
+                              "F2 d 2024-03-15 08:30:00 dd.mm.yyyy hh:mm:ss"}));
+        QVERIFY2(width(book, "F") >= 20.5, qPrintable(QString::number(width(book, "F"))));
     }
 
     void theFieldsOfTheGridInItsOrder()
@@ -377,7 +501,7 @@ private slots:
         QCOMPARE(book["rows"].toInt(), 4);
         QCOMPARE(cell(book, "C1")["value"].toString(), QString("READINGS"));
         QCOMPARE(cell(book, "B2")["value"].toString(), QString("Turnusablesung"));
-        QCOMPARE(cell(book, "C2")["value"].toString(), QString("2"));
+        QCOMPARE(described(book, "C2"), QString("C2 n 2 General"));
 
         // The text the dataset was opened with: placeholders expanded, the
         // template's last line feed dropped, every CR LF a line break of the cell.
