@@ -90,6 +90,38 @@ private slots:
         QCOMPARE(result.rows, QStringList({"ANLAGE|02|09", "A1|1|<null>", "A2|<null>|<null>", "A3|<null>|<null>"}));
     }
 
+    void expressionsOverDatesAreDates_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("dates"); // one letter a column: d a date, - not
+        QTest::newRow("stored and computed after a star")
+            << "SELECT d.*, DateAdd(\"d\", 1, d.ADAT) AS Next, d.ANLAGE & '' AS Code FROM dated AS d" << "-d-d-";
+        QTest::newRow("choice and aggregate") << "SELECT IIf(ANLAGE = 'A1', ADAT, Null) AS Chosen, Count(*) AS N, "
+                                                 "Max(ADAT) AS Latest FROM dated GROUP BY ANLAGE, ADAT"
+                                              << "d-d";
+        QTest::newRow("a crosstab's pivoted dates")
+            << "TRANSFORM Min(ADAT) SELECT ANLAGE FROM dated GROUP BY ANLAGE PIVOT TYP" << "-dd";
+        QTest::newRow("a crosstab's counts") << "TRANSFORM Count(*) SELECT ANLAGE, Max(ADAT) AS Latest FROM dated "
+                                                "GROUP BY ANLAGE PIVOT TYP"
+                                             << "-d--";
+        QTest::newRow("text that looks like a date") << "SELECT '2024-01-15' AS T, TYP FROM dated" << "--";
+    }
+
+    void expressionsOverDatesAreDates()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QString, dates);
+        pellmor::test::runSql(file_, "CREATE TABLE IF NOT EXISTS dated(ANLAGE TEXT, ADAT date, TYP TEXT);"
+                                     "DELETE FROM dated; INSERT INTO dated VALUES ('A1', '2024-01-15', 'x'), "
+                                     "('A2', '2024-02-01', 'y');");
+        pellmor::data::SqliteEngine engine(file_);
+        const auto result = runJetStatement(engine, jet.toStdString());
+        QString found;
+        for (const auto& column : result->columns())
+            found += column.isDate ? 'd' : '-';
+        QCOMPARE(found, dates);
+    }
+
     void unreadableTextSendsNothing()
     {
         pellmor::data::SqliteEngine engine(file_);

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(scalar(run.program.database, "SELECT count(*) FROM TMP1"), std::to_string(installations));
     }
 
-    void rejectedQueriesLeaveAnEmptyTMP1_data()
+    void rejectedQueriesKeepTMP1AndSaySo_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("table");
@@ -186,7 +186,7 @@ private slots:
         QTest::newRow("no ABLESTYP") << types + "CREATE TABLE eableablg1 (ANLAGE text);" << "eableablg1";
     }
 
-    void rejectedQueriesLeaveAnEmptyTMP1()
+    void rejectedQueriesKeepTMP1AndSaySo()
     {
         QFETCH(QString, sql);
         QFETCH(QString, table);
@@ -196,9 +196,13 @@ private slots:
         d.ButtonCheckClick();
         QCOMPARE(d.CheckRowCount, 0);
         QCOMPARE(d.DBGrid2->model()->rowCount(), 0);
-        QCOMPARE(scalar(run.program.database, "SELECT count(*) FROM TMP1"), std::string("0"));
+        // A check that did not run replaces nothing of the last one.
+        QCOMPARE(scalar(run.program.database, "SELECT ANLAGE FROM TMP1"), std::string("old"));
         QVERIFY(d.Label5->text().startsWith("15.03.2024"));
-        QCOMPARE(run.program.desktop.journal, QStringList({"beep"}));
+        const QStringList journal = run.program.desktop.journal;
+        QCOMPARE(journal.size(), 2);
+        QCOMPARE(journal[0], QString("beep"));
+        QVERIFY2(journal[1].startsWith("error:Check not possible !\n"), qPrintable(journal[1]));
         QCOMPARE(buttons(d), QString("OK---"));
     }
 

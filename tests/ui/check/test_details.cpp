@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(buttons(d), QString("OKD--"));
     }
 
-    void withoutATableTheQueryIsRejectedQuietly()
+    void withoutATableTheQueryFailsAndSaysSo()
     {
         Checked run;
         TCheckAuditAction& d = run.d();
@@ -122,7 +122,9 @@ private slots:
         QCOMPARE(d.DBGrid3->model()->rowCount(), 0);
         QCOMPARE(d.Label9->text(), QString("15.03.2024 14:05:09"));
         QCOMPARE(buttons(d), QString("O-D--"));
-        QVERIFY(run.program.desktop.journal.isEmpty());
+        QCOMPARE(run.program.desktop.journal.size(), 1);
+        QVERIFY2(run.program.desktop.journal[0].startsWith("error:Details not possible !\n"),
+                 qPrintable(run.program.desktop.journal[0]));
     }
 
     void clicksIntoTheCheckResult()

@@ -21,13 +21,17 @@ class StartupTest : public QObject {
 private slots:
     void fatalExitsShowTheirMessage_data()
     {
-        QTest::addColumn<QString>("konf"); // "<none>" for no file; DB stands for the database path
+        QTest::addColumn<QString>("konf"); // "<none>" for no file, "<directory>" for a directory; DB stands for the database path
         QTest::addColumn<QString>("database"); // "good", "missing", "text"
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("reason"); // the engine's reason under an open failure's text
 
         const QString sqlite = "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=DB\n";
-        QTest::newRow("no konf.ini") << "<none>" << "good" << messages::kNoProvider << "";
+        // Without the file the box says where the program looked for it.
+        QTest::newRow("no konf.ini") << "<none>" << "good" << messages::kNoProvider
+                                     << "konf.ini was looked for at DIR/konf.ini: No such file or directory";
+        QTest::newRow("konf.ini unreadable") << "<directory>" << "good" << messages::kNoProvider
+                                             << "konf.ini was looked for at DIR/konf.ini: not a regular file";
         QTest::newRow("no provider key") << "[Check]\nCheck=x\n" << "good" << messages::kNoProvider << "";
         QTest::newRow("provider Fehler") << "[Provider]\nProvider=Fehler\n" << "good" << messages::kNoProvider << "";
         QTest::newRow("provider empty") << "[Provider]\nProvider=\n[Database]\nPfad=;Data Source=DB\n" << "good"
@@ -66,7 +70,9 @@ private slots:
             std::filesystem::copy_file(PELLMOR_ACCESS_FIXTURES "/pivot.mdb", program.database,
                                        std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(program.dir.file("konf.ini"));
-        if (konf != "<none>")
+        if (konf == "<directory>")
+            std::filesystem::create_directory(program.dir.file("konf.ini"));
+        else if (konf != "<none>")
             program.writeKonfIni(konf.replace("DB", QString::fromStdString(program.database.string())).toStdString());
         bool connectedDuringBox = true;
         program.desktop.whileErrorShown = [&] { connectedDuringBox = DbAccess->ADOConnection1.isConnected(); };
@@ -75,6 +81,7 @@ private slots:
         QCOMPARE(program.exitCode, 0);
         QCOMPARE(program.desktop.journal.size(), 2);
         QVERIFY2(program.desktop.journal[0].startsWith("error:" + message), qPrintable(program.desktop.journal[0]));
+        reason.replace("DIR", QString::fromStdString(program.dir.path().string()));
         QCOMPARE(program.desktop.journal[0].mid(6 + message.size()).isEmpty(), reason.isEmpty());
         QVERIFY2(program.desktop.journal[0].contains(reason), qPrintable(program.desktop.journal[0]));
         QCOMPARE(program.desktop.journal[1], QString("exit:0"));
