@@ -4,6 +4,9 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
+#include <vector>
+
 namespace pellmor::data {
 
 FrozenColumns::FrozenColumns(QTableView* grid) : QObject(grid), grid_(grid), frozen_(new QTableView(grid))
@@ -36,6 +39,7 @@ FrozenColumns::FrozenColumns(QTableView* grid) : QObject(grid), grid_(grid), fro
             place();
         }
     });
+    connect(grid->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) { snapToColumn(value); });
     connect(grid->model(), &QAbstractItemModel::modelReset, this, [this] { showColumns(); });
     connect(grid->model(), &QAbstractItemModel::columnsInserted, this, [this] { showColumns(); });
 }
@@ -64,16 +68,68 @@ void FrozenColumns::showColumns()
     place();
 }
 
+int FrozenColumns::frozenWidth() const
+{
+    int width = 0;
+    const int frozen = std::min(count_, grid_->model()->columnCount());
+    for (int column = 0; column < frozen; ++column)
+        width += grid_->columnWidth(column);
+    return width;
+}
+
+void FrozenColumns::snapToColumn(int value)
+{
+    if (snapping_ || frozen_->isHidden()) {
+        lastValue_ = value;
+        return;
+    }
+    // The scroll positions where column c begins at the frozen edge.
+    const int edge = frozenWidth();
+    std::vector<int> stops;
+    int x = edge;
+    for (int column = count_; column < grid_->model()->columnCount(); ++column) {
+        stops.push_back(x - edge);
+        x += grid_->columnWidth(column);
+    }
+    if (stops.empty())
+        return;
+    // Onward to the next stop, back to the one before: one step of the
+    // scroll bar moves one column either way.
+    int target = value >= lastValue_ ? stops.back() : stops.front();
+    if (value >= lastValue_) {
+        for (const int stop : stops)
+            if (stop >= value) {
+                target = stop;
+                break;
+            }
+    } else {
+        for (const int stop : stops)
+            if (stop <= value)
+                target = stop;
+    }
+    lastValue_ = target;
+    if (target != value) {
+        snapping_ = true;
+        grid_->horizontalScrollBar()->setValue(target);
+        snapping_ = false;
+    }
+}
+
 void FrozenColumns::place()
 {
     if (frozen_->isHidden())
         return;
-    int width = 0;
     const int frozen = std::min(count_, grid_->model()->columnCount());
-    for (int column = 0; column < frozen; ++column) {
+    for (int column = 0; column < frozen; ++column)
         frozen_->setColumnWidth(column, grid_->columnWidth(column));
-        width += grid_->columnWidth(column);
-    }
+    const int width = frozenWidth();
+    // As far as the last column standing at the frozen edge, as a
+    // spreadsheet with frozen panes scrolls.
+    const int columns = grid_->model()->columnCount();
+    QScrollBar* sideways = grid_->horizontalScrollBar();
+    const int lastStop = grid_->columnViewportPosition(columns - 1) + sideways->value() - width;
+    if (lastStop > sideways->maximum())
+        sideways->setMaximum(lastStop);
     frozen_->horizontalHeader()->setFixedHeight(grid_->horizontalHeader()->height());
     frozen_->setGeometry(grid_->verticalHeader()->width() + grid_->frameWidth(), grid_->frameWidth(), width,
                          grid_->viewport()->height() + grid_->horizontalHeader()->height());

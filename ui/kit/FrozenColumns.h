@@ -26,10 +26,16 @@ public:
 
 private:
     void showColumns();
+    int frozenWidth() const;
+    // Sideways the grid stops only where a column begins at the frozen
+    // columns' edge: a column half under them would hide its text.
+    void snapToColumn(int value);
 
     QTableView* grid_;
     QTableView* frozen_;
     int count_ = 0;
+    int lastValue_ = 0;
+    bool snapping_ = false;
 };
 
 } // namespace pellmor::data

@@ -113,6 +113,18 @@ private slots:
         QVERIFY(headings->viewport()->rect().contains(cell));
         QCOMPARE(cellText(headings, 0, 0), grid->model()->index(0, 0).data().toString());
         QVERIFY(headings->isColumnHidden(1));
+        // A pivot column begins right at the row headings' edge: none is half hidden under them.
+        bool aligned = false;
+        for (int column = 1; column < grid->model()->columnCount(); ++column)
+            aligned = aligned || grid->columnViewportPosition(column) == grid->columnWidth(0);
+        QVERIFY(aligned);
+        // One step back moves one column back, onto the same kind of edge.
+        sideways->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCoreApplication::processEvents();
+        aligned = false;
+        for (int column = 1; column < grid->model()->columnCount(); ++column)
+            aligned = aligned || grid->columnViewportPosition(column) == grid->columnWidth(0);
+        QVERIFY(aligned);
     }
 
     void aLargerDialogGivesTheGridTheRoom()
