@@ -6,6 +6,11 @@
 # holds links to the programs.
 
 set(PELLMOR_PROGRAM_DIR lib/pellmor)
+# The tools read the konf.ini the program reads. Run through the links in
+# /usr/bin they find the program beside them; a copy of a tool in a bin
+# folder finds it from there (../lib/pellmor), under whatever prefix.
+file(RELATIVE_PATH program_from_bindir /${CMAKE_INSTALL_BINDIR} /${PELLMOR_PROGRAM_DIR})
+target_compile_definitions(pellmor_konf_files PRIVATE PELLMOR_PROGRAM_FROM_BINDIR="${program_from_bindir}")
 set(links ${CMAKE_BINARY_DIR}/install-links)
 file(MAKE_DIRECTORY ${links}/bin ${links}/program)
 file(CREATE_LINK ../${PELLMOR_PROGRAM_DIR}/pellmor ${links}/bin/pellmor SYMBOLIC)
