@@ -6,6 +6,11 @@
 # holds links to the programs.
 
 set(PELLMOR_PROGRAM_DIR lib/pellmor)
+# The tools read the konf.ini the program reads. Run through the links in
+# /usr/bin they find the program beside them; a copy of a tool in a bin
+# folder finds it from there (../lib/pellmor), under whatever prefix.
+file(RELATIVE_PATH program_from_bindir /${CMAKE_INSTALL_BINDIR} /${PELLMOR_PROGRAM_DIR})
+target_compile_definitions(pellmor_konf_files PRIVATE PELLMOR_PROGRAM_FROM_BINDIR="${program_from_bindir}")
 set(links ${CMAKE_BINARY_DIR}/install-links)
 file(MAKE_DIRECTORY ${links}/bin ${links}/program)
 file(CREATE_LINK ../${PELLMOR_PROGRAM_DIR}/pellmor ${links}/bin/pellmor SYMBOLIC)
@@ -24,6 +29,22 @@ install(FILES ${links}/program/konf.ini ${links}/program/konf1.txt ${links}/prog
 install(FILES ${PROJECT_SOURCE_DIR}/tools/demo/konf1.txt ${PROJECT_SOURCE_DIR}/tools/demo/konf2.txt
         DESTINATION /etc/pellmor)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/pellmor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The manual pages, written as roff in packaging/man; the version filled in
+# and compressed as Debian wants them (gzip -9n: no name, no time stamp).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(manual_pages)
+foreach(name pellmor pellmor-konf pellmor-import pellmor-demo-db)
+  set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${name}.1 ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+                     COMMAND ${GZIP_PROGRAM} -9 -n -c ${page} > ${page}.gz
+                     DEPENDS ${page}
+                     COMMENT "Compressing the manual page ${name}.1")
+  list(APPEND manual_pages ${page}.gz)
+endforeach()
+add_custom_target(pellmor-man ALL DEPENDS ${manual_pages})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/pellmor.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_GENERATOR DEB)

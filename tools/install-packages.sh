@@ -9,6 +9,7 @@ packages=(
   sqlite3 mdbtools postgresql
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core
   python3 python3-pyatspi python3-openpyxl
+  man-db desktop-file-utils
 )
 
 missing=()

@@ -278,6 +278,28 @@ private slots:
                 != std::string::npos);
     }
 
+    // --help alone or among a command's options: the usage on standard
+    // output, exit code 0, nothing imported.
+    void helpGoesToStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("after a command") << QStringList{"csv", "missing.csv", "--help"};
+        QTest::newRow("before the file") << QStringList{"access", "--help", "missing.mdb"};
+    }
+
+    void helpGoesToStandardOutput()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = runImport(arguments);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith("usage: pellmor-import access FILE.mdb|FILE.accdb"), run.out.constData());
+        QVERIFY2(run.out.contains("\n  --help                    print this text\n"), run.out.constData());
+        QVERIFY2(run.out.endsWith("2 on wrong\narguments\n"), run.out.constData());
+    }
+
     void wrongArgumentsExitWithTwo_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -289,6 +311,8 @@ private slots:
         QTest::newRow("value missing") << QStringList{"access", "a.mdb", "--into"};
         QTest::newRow("bad separator") << QStringList{"csv", "a.csv", "--table", "t", "--separator", "|"};
         QTest::newRow("unknown option") << QStringList{"access", "a.mdb", "--fast"};
+        // A value that reads "--help" is the value, and the CSV import still needs its table.
+        QTest::newRow("--help as a value") << QStringList{"csv", "a.csv", "--into", "--help"};
     }
 
     void wrongArgumentsExitWithTwo()

@@ -149,6 +149,10 @@ private slots:
         QTest::newRow("get without key") << QStringList{"get", "konf.ini", "Provider"};
         QTest::newRow("get with a fifth argument") << QStringList{"get", "konf.ini", "s", "k", "d", "x"};
         QTest::newRow("show with two files") << QStringList{"show", "a.ini", "b.ini"};
+        QTest::newRow("show with a file and --konf") << QStringList{"show", "a.ini", "--konf", "b.ini"};
+        QTest::newRow("show with --konf twice") << QStringList{"show", "--konf", "a.ini", "--konf", "b.ini"};
+        QTest::newRow("show with --konf without value") << QStringList{"show", "--konf"};
+        QTest::newRow("show with an unknown option") << QStringList{"show", "--file", "a.ini"};
         QTest::newRow("scramble without text") << QStringList{"scramble"};
         QTest::newRow("scramble with two texts") << QStringList{"scramble", "a", "b"};
         QTest::newRow("help as a command's argument is no help") << QStringList{"scramble", "--help", "x"};
@@ -172,6 +176,9 @@ private slots:
         QVERIFY(run.out.startsWith("Usage: pellmor-konf COMMAND"));
         QVERIFY(run.out.contains("scramble TEXT"));
         QVERIFY(run.out.contains("set-password FILE"));
+        QVERIFY(run.out.contains("  show [--konf FILE]\n"));
+        QVERIFY(run.out.contains("[--outcome succeeded|failed] [--csv]\n"));
+        QVERIFY(run.out.endsWith("Exit code 2: wrong arguments.\n"));
         QVERIFY(run.err.isEmpty());
     }
 
@@ -241,6 +248,25 @@ private slots:
         const Run run = runTool({"show", pathText(dir.file("konf.ini"))});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, expected);
+    }
+
+    // The program's message, as it would show it, and which file was missing.
+    void showNamesTheKonfItCannotRead_data()
+    {
+        QTest::addColumn<QStringList>("words"); // KONF stands for the path
+        QTest::newRow("FILE standing alone") << QStringList{"show", "KONF"};
+        QTest::newRow("--konf FILE") << QStringList{"show", "--konf", "KONF"};
+    }
+
+    void showNamesTheKonfItCannotRead()
+    {
+        QFETCH(QStringList, words);
+        const pellmor::test::TempDir dir;
+        const QString konf = pathText(dir.file("konf.ini"));
+        const Run run = runTool(words.replaceInStrings("KONF", konf));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, terminalLine(pellmor::messages::kNoProvider));
+        QCOMPARE(run.err, "pellmor-konf: the konf.ini \"" + konf.toUtf8() + "\" does not exist.\n");
     }
 
     void showOpensTheDatabase()
@@ -383,6 +409,8 @@ private slots:
         QCOMPARE(std::filesystem::exists(dir.file("audit.db")), !databaseBytes.isNull());
     }
 
+    // A copy of the tool with no program pellmor in any of its places reads
+    // the konf.ini beside itself (test_konf_places has the program's places).
     void showReadsKonfIniBesideTheTool()
     {
         const pellmor::test::TempDir dir;

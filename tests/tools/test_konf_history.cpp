@@ -2,7 +2,7 @@
 // audit trail: entries written by the program's check run through the program
 // fixture, and entries of the steps that do not record yet written with the
 // program's own pieces (the statement runner, the snapshot's digest and the
-// trail's writer). The database is a SQLite file, or a database on the test
+// trail's writer, pellmor::data::recordHistory, also for a step that failed). The database is a SQLite file, or a database on the test
 // run's PostgreSQL server when PELLMOR_TEST_ENGINE=postgresql. The data are
 // then changed with the tests' own SQL, never through the tool.
 #include "check/CheckQueries.h"
@@ -78,27 +78,50 @@ struct Program {
         recordHistory(connection, entry);
     }
 
+    // An entry of a step that failed with the reason the auditor was shown:
+    // no rows, no digest.
+    void recordFailedStep(const std::string& action, const std::string& table, const std::string& query,
+                          const std::string& reason)
+    {
+        pellmor::data::HistoryEntry entry;
+        entry.action = action;
+        entry.dataTable = table;
+        entry.query = query;
+        entry.fail(reason);
+        recordHistory(fx.dbAccess->ADOConnection1, entry);
+    }
+
     ProgramFixture fx;
 };
 
 constexpr const char* kEmptyTrail = "The audit trail is empty: no step has been recorded in this database.\n";
 constexpr const char* kDownloadQuery = "SELECT eableablg1.ANLAGE, eableablg1.ABLBELNR FROM eableablg1";
+constexpr const char* kFailedQuery = "SELECT eabl2019.ANLAGE FROM eabl2019";
+// The reason of the failed step, with a line break and a terminal's escape
+// sequence that the listing must show as text.
+constexpr const char* kFailure = "The query cannot be run:\nno such table: eabl2019\x1b[0m";
+constexpr const char* kFailureShown = "The query cannot be run:\\nno such table: eabl2019\\x1b[0m";
 
-// Three entries with the desktop's values (time, user, host, duration) set
-// to known ones: two check runs (types 01 and 02) and a download.
-void writeThreeEntries(Program& program)
+// Four entries with the desktop's values (time, user, host, duration) set
+// to known ones: two check runs (types 01 and 02), a download and a details
+// query that failed. The second check stands for an entry written before the
+// trail kept outcomes: it has none.
+void writeEntries(Program& program)
 {
     program.check();
     Pellmor->CheckTypeCode = "02";
     program.check();
     program.recordStep("download", kDownloadQuery, pellmor::exporting::DownloadRows::kCutOff,
                        "/home/anna/Downloads/eableablg1_all.txt");
+    program.recordFailedStep("details", "eabl2019", kFailedQuery, kFailure);
     program.sql("UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-14T23:59:59.999Z', LOCAL_OFFSET='+01:00', OS_USER='anna', "
                 "HOST='pc1', DURATION_MS=950 WHERE ID=1;"
                 "UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-15T00:00:00.000Z', LOCAL_OFFSET='+01:00', OS_USER='ben', "
-                "HOST='pc2', DURATION_MS=1234, TYPE_TEXT='Zwischen, \"ab\"\nlesung' WHERE ID=2;"
+                "HOST='pc2', DURATION_MS=1234, TYPE_TEXT='Zwischen, \"ab\"\nlesung', OUTCOME=NULL WHERE ID=2;"
                 "UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-16T08:30:00.000Z', LOCAL_OFFSET='-03:30', OS_USER='anna', "
-                "HOST=NULL, DURATION_MS=61000 WHERE ID=3;");
+                "HOST=NULL, DURATION_MS=61000 WHERE ID=3;"
+                "UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-16T09:00:00.000Z', LOCAL_OFFSET='+01:00', OS_USER='ben', "
+                "HOST='pc2', DURATION_MS=12 WHERE ID=4;");
 }
 
 QList<int> listedIds(const QByteArray& out)
@@ -140,7 +163,7 @@ private slots:
     void listsEveryEntryAligned()
     {
         Program program;
-        writeThreeEntries(program);
+        writeEntries(program);
         const auto digest = [&](int id) {
             return QByteArray::fromStdString(
                 program.value("SELECT RESULT_SHA256 FROM PELLMOR_HISTORY WHERE ID=" + std::to_string(id)).substr(0, 12));
@@ -148,31 +171,52 @@ private slots:
         const Run run = program.history();
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
+        // The reason of the failed step comes last, on its one line.
         QCOMPARE(run.out,
-                 "ID | Time (UTC, desktop offset) | User@host | Action   | Table      | Type                      | Rows | Duration | Result       | File\n"
-                 "---+----------------------------+-----------+----------+------------+---------------------------+------+----------+--------------+----------------------------------------\n"
-                 "1  | 2024-03-14 23:59:59 +01:00 | anna@pc1  | check    | eableablg1 | 01 Turnusablesung         | 2    | 0.950 s  | " + digest(1) + " |\n"
-                 "2  | 2024-03-15 00:00:00 +01:00 | ben@pc2   | check    | eableablg1 | 02 Zwischen, \"ab\"\\nlesung | 1    | 1.234 s  | " + digest(2) + " |\n"
-                 "3  | 2024-03-16 08:30:00 -03:30 | anna      | download | eableablg1 |                           | 4    | 61.000 s | " + digest(3) + " | /home/anna/Downloads/eableablg1_all.txt\n"
-                 "3 entries\n");
+                 "ID | Time (UTC, desktop offset) | User@host | Action   | Outcome   | Table      | Type                      | Rows | Duration | Result       | File                                    | Failure\n"
+                 "---+----------------------------+-----------+----------+-----------+------------+---------------------------+------+----------+--------------+-----------------------------------------+---------------------------------------------------------\n"
+                 "1  | 2024-03-14 23:59:59 +01:00 | anna@pc1  | check    | succeeded | eableablg1 | 01 Turnusablesung         | 2    | 0.950 s  | " + digest(1) + " |                                         |\n"
+                 "2  | 2024-03-15 00:00:00 +01:00 | ben@pc2   | check    | -         | eableablg1 | 02 Zwischen, \"ab\"\\nlesung | 1    | 1.234 s  | " + digest(2) + " |                                         |\n"
+                 "3  | 2024-03-16 08:30:00 -03:30 | anna      | download | succeeded | eableablg1 |                           | 4    | 61.000 s | " + digest(3) + " | /home/anna/Downloads/eableablg1_all.txt |\n"
+                 "4  | 2024-03-16 09:00:00 +01:00 | ben@pc2   | details  | failed    | eabl2019   |                           | 0    | 0.012 s  |              |                                         | " + kFailureShown + "\n"
+                 "4 entries; outcome \"-\": written before the trail kept outcomes\n");
+    }
+
+    // Without a failed step among those listed, no column for a reason.
+    void listsNoFailureColumnWithoutAFailure()
+    {
+        Program program;
+        writeEntries(program);
+        const Run run = program.history({"--outcome", "succeeded"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith("ID | Time (UTC, desktop offset) | User@host | Action   | Outcome   | Table      | "
+                                    "Type              | Rows | Duration | Result       | File\n"),
+                 run.out.constData());
+        QVERIFY2(run.out.endsWith("\n2 entries\n"), run.out.constData());
     }
 
     void filtersTheListing_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QList<int>>("ids");
-        QTest::newRow("all") << QStringList{} << QList<int>{1, 2, 3};
-        QTest::newRow("since a date: its midnight UTC") << QStringList{"--since", "2024-03-15"} << QList<int>{2, 3};
+        QTest::newRow("all") << QStringList{} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("since a date: its midnight UTC") << QStringList{"--since", "2024-03-15"} << QList<int>{2, 3, 4};
         QTest::newRow("since a time with an offset, met exactly")
-            << QStringList{"--since", "2024-03-15T01:00:00+01:00"} << QList<int>{2, 3};
+            << QStringList{"--since", "2024-03-15T01:00:00+01:00"} << QList<int>{2, 3, 4};
         QTest::newRow("since a time without an offset: UTC")
-            << QStringList{"--since", "2024-03-15T00:00:00.001"} << QList<int>{3};
+            << QStringList{"--since", "2024-03-15T00:00:00.001"} << QList<int>{3, 4};
         QTest::newRow("since a later day") << QStringList{"--since", "2024-03-17"} << QList<int>{};
         QTest::newRow("user") << QStringList{"--user", "anna"} << QList<int>{1, 3};
         QTest::newRow("user: exactly, not a prefix") << QStringList{"--user", "ann"} << QList<int>{};
         QTest::newRow("action") << QStringList{"--action", "download"} << QList<int>{3};
         QTest::newRow("action: exactly, case too") << QStringList{"--action", "Download"} << QList<int>{};
         QTest::newRow("user and action") << QStringList{"--action", "check", "--user", "anna"} << QList<int>{1};
+        QTest::newRow("failed") << QStringList{"--outcome", "failed"} << QList<int>{4};
+        // An entry written before outcomes were kept matches neither.
+        QTest::newRow("succeeded") << QStringList{"--outcome", "succeeded"} << QList<int>{1, 3};
+        QTest::newRow("failed and user") << QStringList{"--user", "anna", "--outcome", "failed"} << QList<int>{};
+        QTest::newRow("failed, given through --konf")
+            << QStringList{"--outcome", "failed", "--konf", "KONF"} << QList<int>{4};
     }
 
     void filtersTheListing()
@@ -180,12 +224,15 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QList<int>, ids);
         Program program;
-        writeThreeEntries(program);
-        const Run run = program.history(options);
+        writeEntries(program);
+        // With --konf, the konf.ini goes there instead of standing alone.
+        const bool konfOption = options.contains("KONF");
+        const Run run = konfOption ? runTool(QStringList{"history"} + options.replaceInStrings("KONF", program.konf()))
+                                   : program.history(options);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         if (ids.isEmpty())
-            QCOMPARE(run.out, QByteArray("No entry of the audit trail (3 in all) matches.\n"));
+            QCOMPARE(run.out, QByteArray("No entry of the audit trail (4 in all) matches.\n"));
         else
             QCOMPARE(listedIds(run.out), ids);
     }
@@ -193,18 +240,18 @@ private slots:
     void writesEveryColumnAsCsv()
     {
         Program program;
-        writeThreeEntries(program);
-        const Run run = program.history({"--csv", "--user", "ben"});
+        writeEntries(program);
+        const Run run = program.history({"--csv", "--user", "ben", "--action", "check"});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         QByteArray header = "ID,UTC_TIME,LOCAL_OFFSET,OS_USER,HOST,ACTION,DATA_TABLE,TYPE_CODE,TYPE_TEXT,QUERY_TEXT,"
                             "ROW_COUNT,CUT_OFF,DURATION_MS,SCRATCH_WRITTEN,SCRATCH_FAILED,RESULT_SHA256,FILE_PATH,"
-                            "FILE_SIZE,FILE_SHA256";
+                            "FILE_SIZE,FILE_SHA256,OUTCOME,FAILURE";
         QByteArray record = "2,2024-03-15T00:00:00.000Z,+01:00,ben,pc2,check,eableablg1,02,\"Zwischen, \"\"ab\"\"\nlesung\","
                             "\"SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE, eableablg1.ABLESTYP "
                             "HAVING (((eableablg1.ABLESTYP) = '02'))\",1,0,1234,1,0,"
                             + QByteArray::fromStdString(program.value("SELECT RESULT_SHA256 FROM PELLMOR_HISTORY WHERE ID=2"))
-                            + ",,,";
+                            + ",,,,,";
         if (pellmor::test::testsRunOnServer()) {
             // The server's own columns: its clock and the role that wrote the entry.
             header += ",SERVER_TIME,DB_ROLE";
@@ -212,6 +259,60 @@ private slots:
             record += "," + QByteArray::fromStdString(server.at(0).at(0)) + "," + QByteArray::fromStdString(server.at(0).at(1));
         }
         QCOMPARE(run.out, header + "\r\n" + record + "\r\n");
+    }
+
+    // The reason goes into the working papers as it was recorded, line
+    // break and all; the failed step has no rows and no digest.
+    void writesAFailedStepAsCsv()
+    {
+        Program program;
+        writeEntries(program);
+        const Run run = program.history({"--csv", "--outcome", "failed"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QList<QByteArray> records = run.out.split('\n');
+        // On the server the record goes on with the server's own columns.
+        QVERIFY2(records.size() == 4 && records[0].contains(",FILE_SHA256,OUTCOME,FAILURE"), run.out.constData());
+        QVERIFY2(records[1].startsWith("4,2024-03-16T09:00:00.000Z,+01:00,ben,pc2,details,eabl2019,,,"
+                                       "SELECT eabl2019.ANLAGE FROM eabl2019,0,0,12,0,0,,,,,failed,"
+                                       "\"The query cannot be run:")
+                     && records[1].endsWith("\"The query cannot be run:"),
+                 run.out.constData());
+        QVERIFY2(records[2].startsWith("no such table: eabl2019\x1b[0m\""), run.out.constData());
+        QVERIFY2(run.out.endsWith("\r\n"), run.out.constData());
+    }
+
+    // A trail table made before the outcome was kept, as an older database
+    // file holds it: read as if every entry had none, never refused.
+    void readsATrailWithoutTheOutcomeColumns()
+    {
+        Program program;
+        program.check();
+        program.sql("ALTER TABLE PELLMOR_HISTORY DROP COLUMN OUTCOME; ALTER TABLE PELLMOR_HISTORY DROP COLUMN FAILURE;");
+        const Run listed = program.history();
+        QCOMPARE(listed.err, QByteArray());
+        QCOMPARE(listed.exitCode, 0);
+        const QList<QByteArray> lines = listed.out.split('\n');
+        QVERIFY2(lines.size() == 5, listed.out.constData());
+        QVERIFY2(lines[0].startsWith("ID | Time (UTC, desktop offset) | User@host | Action | Outcome | Table "),
+                 lines[0].constData());
+        QVERIFY2(lines[2].contains(" | check  | -       | eableablg1 | "), lines[2].constData());
+        QCOMPARE(lines[3], QByteArray("1 entry; outcome \"-\": written before the trail kept outcomes"));
+
+        for (const char* outcome : {"failed", "succeeded"}) {
+            const Run filtered = program.history({"--outcome", outcome});
+            QCOMPARE(filtered.err, QByteArray());
+            QCOMPARE(filtered.out, QByteArray("No entry of the audit trail (1 in all) matches.\n"));
+            QCOMPARE(filtered.exitCode, 0);
+        }
+        const Run csv = program.history({"--csv"});
+        QCOMPARE(csv.exitCode, 0);
+        QVERIFY2(csv.out.startsWith("ID,UTC_TIME,") && csv.out.contains(",FILE_SHA256") && !csv.out.contains("OUTCOME"),
+                 csv.out.constData());
+        const Run verified = program.history({"--verify", "1"});
+        QCOMPARE(verified.err, QByteArray());
+        QCOMPARE(lastLine(verified.out), QByteArray("reproduced"));
+        QCOMPARE(verified.exitCode, 0);
     }
 
     // --- verifying an entry -----------------------------------------------
@@ -299,7 +400,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("firstErrorLine");
-        QTest::newRow("a check whose query failed: no digest")
+        QTest::newRow("a step that failed, with its reason on one line")
+            << QStringList{"--verify", "4"}
+            << QByteArray("pellmor-konf: entry 4 cannot be verified: the step \"details\" failed then: ") + kFailureShown
+                   + ".";
+        QTest::newRow("a check from before outcomes were kept whose query failed: no digest")
             << QStringList{"--verify", "1"}
             << QByteArray("pellmor-konf: entry 1 cannot be verified: it records no digest of its result (its query failed then).");
         QTest::newRow("a step without a query")
@@ -309,14 +414,29 @@ private slots:
             << QStringList{"--verify", "3"}
             << QByteArray("pellmor-konf: entry 3 cannot be verified: this pellmor-konf does not know which rows the step "
                           "\"pivot chart\" keeps.");
-        QTest::newRow("an unknown ID") << QStringList{"--verify", "4"}
-                                       << QByteArray("pellmor-konf: the audit trail of this database has no entry 4.");
+        QTest::newRow("an unknown ID") << QStringList{"--verify", "5"}
+                                       << QByteArray("pellmor-konf: the audit trail of this database has no entry 5.");
         QTest::newRow("an ID that is no number")
             << QStringList{"--verify", "1a"}
             << QByteArray("pellmor-konf: --verify needs the ID of an entry, a whole number from 1, not \"1a\"");
         QTest::newRow("verify with a filter")
             << QStringList{"--verify", "1", "--csv"}
-            << QByteArray("pellmor-konf: --verify takes one entry; it does not go with --since, --user, --action or --csv");
+            << QByteArray("pellmor-konf: --verify takes one entry; it does not go with --since, --user, --action, "
+                          "--outcome or --csv");
+        QTest::newRow("verify with an outcome")
+            << QStringList{"--outcome", "failed", "--verify", "4"}
+            << QByteArray("pellmor-konf: --verify takes one entry; it does not go with --since, --user, --action, "
+                          "--outcome or --csv");
+        QTest::newRow("an outcome the trail does not write")
+            << QStringList{"--outcome", "failure"}
+            << QByteArray("pellmor-konf: --outcome is succeeded or failed, not \"failure\"");
+        QTest::newRow("an outcome in other letters") << QStringList{"--outcome", "Failed"}
+            << QByteArray("pellmor-konf: --outcome is succeeded or failed, not \"Failed\"");
+        QTest::newRow("an outcome without a value") << QStringList{"--outcome"}
+                                                    << QByteArray("pellmor-konf: --outcome needs a value");
+        QTest::newRow("a konf.ini standing alone and with --konf")
+            << QStringList{"--konf", "other.ini"}
+            << QByteArray("pellmor-konf: one konf.ini at a time: \"KONF\" was given before \"--konf other.ini\"");
         QTest::newRow("a date that does not exist")
             << QStringList{"--since", "2024-02-30"}
             << QByteArray("pellmor-konf: --since needs a date (YYYY-MM-DD) or an ISO time, not \"2024-02-30\"");
@@ -330,11 +450,15 @@ private slots:
         QFETCH(QByteArray, firstErrorLine);
         Program program("CREATE TABLE eablbroken (ANLAGE varchar(10));", "eablbroken");
         program.check();
+        // As an entry was written before the trail kept outcomes: none, and no digest.
+        program.sql("UPDATE PELLMOR_HISTORY SET OUTCOME=NULL, FAILURE=NULL, RESULT_SHA256=NULL WHERE ID=1;");
         program.recordStep("Grid2Excel", "", -1);
         program.recordStep("pivot chart", kDownloadQuery, -1);
-        QCOMPARE(program.value("SELECT count(*) FROM PELLMOR_HISTORY"), std::string("3"));
+        // Run, the query would fail as well: exit code 1, not 2.
+        program.recordFailedStep("details", "eabl2019", kFailedQuery, kFailure);
+        QCOMPARE(program.value("SELECT count(*) FROM PELLMOR_HISTORY"), std::string("4"));
         const Run run = program.history(options);
-        QCOMPARE(run.err.left(run.err.indexOf('\n')), firstErrorLine);
+        QCOMPARE(run.err.left(run.err.indexOf('\n')), QByteArray(firstErrorLine).replace("KONF", program.konf().toUtf8()));
         QCOMPARE(run.exitCode, 2);
         QVERIFY(!run.out.contains("reproduced") && !run.out.contains("changed"));
     }

@@ -211,6 +211,35 @@ private slots:
                  (std::vector<std::vector<std::string>>{{"3"}}));
     }
 
+    // --konf names another konf.ini: its reading type and its database.
+    void runsOnTheKonfGiven()
+    {
+        const pellmor::test::TempDir other;
+        const auto database = other.file("other.db");
+        pellmor::test::runSql(database, "CREATE TABLE te614 (ABLESART varchar(2), TEXT40 varchar(40));"
+                                        "INSERT INTO te614 VALUES ('07','Selbstablesung');");
+        const auto konf = other.write("other.ini", "[Check]\r\nCheck=Selbstablesung\r\n[Provider]\r\nProvider=SQLite\r\n"
+                                                   "[Database]\r\nPfad=;Data Source=" + database.string() + "\r\n");
+        const QByteArray text = "SELECT ABLESART FROM te614 WHERE TEXT40 = '@'\n";
+        const Run run = query({writeQueryFile("type.txt", text), "--konf", pathText(konf)});
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith("-- Query text (@ = Selbstablesung)\n"
+                                    "SELECT ABLESART FROM te614 WHERE TEXT40 = 'Selbstablesung'\n"),
+                 run.out.constData());
+        QVERIFY2(run.out.endsWith("-- Result\nABLESART\n--------\n07\n1 row\n"), run.out.constData());
+    }
+
+    // A konf.ini that cannot be read is named, and nothing is run.
+    void refusesAKonfThatCannotBeRead()
+    {
+        const QString missing = pathText(dir_->file("missing.ini"));
+        const Run run = query({writeQueryFile("plain.txt", "SELECT 1\n"), "--konf", missing});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "pellmor-konf: the konf.ini \"" + missing.toUtf8() + "\" does not exist.\n");
+        QCOMPARE(run.out, QByteArray());
+    }
+
     // --- a query file that fails ---------------------------------------------
 
     void unreadableTextIsPointedAt()
@@ -270,8 +299,8 @@ private slots:
         QTest::addColumn<QByteArray>("why");
 
         QTest::newRow("no file") << QStringList{} << QByteArray("wrong number of arguments for query");
-        QTest::newRow("six words") << QStringList{"CROSS", "--table", "t", "--type", "x", "y"}
-                                   << QByteArray("wrong number of arguments for query");
+        QTest::newRow("eight words") << QStringList{"CROSS", "--table", "t", "--type", "x", "--konf", "k", "y"}
+                                     << QByteArray("wrong number of arguments for query");
         QTest::newRow("options only") << QStringList{"--table", "t"}
                                       << QByteArray("query needs the FILE of the query text");
         QTest::newRow("two files") << QStringList{"CROSS", "CROSS"}
@@ -280,6 +309,9 @@ private slots:
                                                << QByteArray("--table needs a value");
         QTest::newRow("--type twice") << QStringList{"CROSS", "--type", "a", "--type", "b"}
                                       << QByteArray("--type given twice");
+        QTest::newRow("--konf twice") << QStringList{"CROSS", "--konf", "a.ini", "--konf", "b.ini"}
+                                      << QByteArray("one konf.ini at a time: \"a.ini\" was given before \"--konf b.ini\"");
+        QTest::newRow("--konf without value") << QStringList{"CROSS", "--konf"} << QByteArray("--konf needs a value");
         QTest::newRow("unknown option") << QStringList{"CROSS", "--tabel", "t"}
                                         << QByteArray("unknown option \"--tabel\" for query");
         // The dialogs take the table selected in the check dialog; here there is none.
@@ -298,7 +330,7 @@ private slots:
         QVERIFY2(run.out.isEmpty(), run.out.constData());
         QCOMPARE(firstLine(run.err), "pellmor-konf: " + QByteArray(why).replace("CROSS", cross.toUtf8()));
         QVERIFY2(run.err.contains("\nUsage: pellmor-konf COMMAND"), run.err.constData());
-        QVERIFY2(run.err.contains("  query FILE [--table TABLE] [--type TEXT]\n"), run.err.constData());
+        QVERIFY2(run.err.contains("  query FILE [--table TABLE] [--type TEXT] [--konf FILE]\n"), run.err.constData());
     }
 };
 

@@ -11,21 +11,29 @@ const char* const kImportUsage =
     "  --charset NAME            the code page of an Access 97 file's text (GBK, CP1250, ...), when it is\n"
     "                            not that of the file's header\n"
     "options:\n"
-    "  --into DB                 the database to write (created when missing); without it, the one konf.ini\n"
-    "                            beside the program names\n"
+    "  --into DB                 the database to write (created when missing); without it, the one that\n"
+    "                            the program's konf.ini names (installed: /usr/lib/pellmor/konf.ini)\n"
     "  --into 'Provider=PostgreSQL;Data Source=HOST;Port=P;Initial Catalog=DB;User ID=U;Password=PW'\n"
     "                            a PostgreSQL server instead (libpq keywords such as sslmode=require pass on);\n"
     "                            each table is then committed on its own\n"
     "  --layout plain|clustered  clustered: a table with ANLAGE and ABLBELNR is stored keyed by them\n"
     "  --setup DIR               afterwards, write konf.ini (naming the database), konf1.txt and konf2.txt\n"
     "                            into DIR where they are missing\n"
-    "  --quiet                   no progress and no summary\n";
+    "  --quiet                   no progress and no summary\n"
+    "  --help                    print this text\n"
+    "exit code 0 on success, 1 on a failure (one line naming the file, the table and the row), 2 on wrong\n"
+    "arguments\n";
 
 ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
         throw UsageError("no command given");
     ImportOptions options;
+    const auto asksForHelp = [](const std::string& word) { return word == "--help" || word == "-h"; };
+    if (asksForHelp(arguments[0])) {
+        options.help = true;
+        return options;
+    }
     if (arguments[0] == "access")
         options.kind = ImportOptions::Kind::Access;
     else if (arguments[0] == "csv")
@@ -68,7 +76,10 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
             options.charset = value();
         } else if (argument == "--quiet")
             options.quiet = true;
-        else if (argument.rfind("--", 0) == 0)
+        else if (asksForHelp(argument)) {
+            options.help = true;
+            return options;
+        } else if (argument.rfind("--", 0) == 0)
             throw UsageError("unknown option " + argument);
         else if (file)
             throw UsageError("more than one file given");

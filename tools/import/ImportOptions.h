@@ -22,6 +22,7 @@ struct ImportOptions {
     std::string encoding;  // csv: as given ("", "utf-8", "windows-1252")
     std::string charset;   // access: the code page of a Jet 3 file's text, as iconv names it ("GBK")
     bool quiet = false;
+    bool help = false; // --help or -h: the usage on standard output, nothing else
 };
 
 // Wrong use of the command line: the tool prints the message and its usage and ends with code 2.
@@ -30,6 +31,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// --help (or -h) in place of the command, or among its options, asks for the
+// usage alone; a value that reads "--help" stays the value ("--table --help").
 ImportOptions parseImportOptions(const std::vector<std::string>& arguments);
 
 extern const char* const kImportUsage;

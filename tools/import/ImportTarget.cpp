@@ -5,6 +5,7 @@
 #include "engines/ConnectionString.h"
 #include "engines/DbError.h"
 #include "engines/sqlite/AccessSignature.h"
+#include "tools/demo/ProgramFolder.h"
 #include "tools/import/ImportSource.h"
 
 #include <cctype>
@@ -14,9 +15,7 @@ namespace pellmor::importing {
 
 std::filesystem::path programFolder()
 {
-    std::error_code error;
-    const auto self = std::filesystem::canonical("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
+    return demo::programFolderOf(demo::runningToolFolder()).path;
 }
 
 std::filesystem::path importTarget(const std::optional<std::filesystem::path>& into,

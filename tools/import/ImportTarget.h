@@ -10,8 +10,9 @@
 
 namespace pellmor::importing {
 
-// The folder of the running program (links resolved): where pellmor,
-// pellmor-import and konf.ini lie.
+// The folder of the program pellmor, where it reads konf.ini, seen from this
+// tool (tools/demo/ProgramFolder.h): installed, the folder of pellmor and
+// pellmor-import; in the build tree, build/app.
 std::filesystem::path programFolder();
 
 // Throws ImportError when neither names a database the import can write.

@@ -94,6 +94,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pellmor-import: %s\n%s", e.what(), kImportUsage);
         return 2;
     }
+    if (options.help) {
+        std::fputs(kImportUsage, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     try {
         return run(options);
     } catch (const ImportError& e) {

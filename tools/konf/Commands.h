@@ -2,6 +2,8 @@
 // already counted by main, prints its result and returns the exit code.
 #pragma once
 
+#include "KonfLocation.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,16 +21,16 @@ public:
 
 // get FILE SECTION KEY [DEFAULT]
 int runGet(const std::vector<std::string>& arguments);
-// show [FILE]; defaultFile is konf.ini beside the executable.
-int runShow(const std::vector<std::string>& arguments, const std::filesystem::path& defaultFile);
+// show [FILE | --konf FILE]; programKonf is the konf.ini the program reads.
+int runShow(const std::vector<std::string>& arguments, const ProgramKonf& programKonf);
 // scramble TEXT
 int runScramble(const std::vector<std::string>& arguments);
 // set-password FILE
 int runSetPassword(const std::vector<std::string>& arguments);
-// query FILE [--table T] [--type TEXT]; konfFile is konf.ini beside the executable.
-int runQuery(const std::vector<std::string>& arguments, const std::filesystem::path& konfFile);
-// history [FILE] [--since DATE] [--user U] [--action A] [--csv], or
-// history [FILE] --verify ID; defaultFile is konf.ini beside the executable.
-int runHistory(const std::vector<std::string>& arguments, const std::filesystem::path& defaultFile);
+// query FILE [--table T] [--type TEXT] [--konf FILE]
+int runQuery(const std::vector<std::string>& arguments, const ProgramKonf& programKonf);
+// history [FILE | --konf FILE] [--since DATE] [--user U] [--action A]
+// [--outcome succeeded|failed] [--csv], or history [FILE | --konf FILE] --verify ID
+int runHistory(const std::vector<std::string>& arguments, const ProgramKonf& programKonf);
 
 } // namespace pellmor::konf

@@ -1,7 +1,10 @@
 #include "HistoryArguments.h"
 
 #include "Commands.h"
+#include "KonfLocation.h"
 #include "OptionValue.h"
+
+#include "trail/HistoryTrail.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,6 +22,14 @@ long long entryId(const std::string& text)
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || id < 1)
         throw ArgumentError("--verify needs the ID of an entry, a whole number from 1, not \"" + text + "\"");
     return id;
+}
+
+std::string outcome(const std::string& text)
+{
+    if (text != data::kOutcomeSucceeded && text != data::kOutcomeFailed)
+        throw ArgumentError("--outcome is " + std::string(data::kOutcomeSucceeded) + " or "
+                            + data::kOutcomeFailed + ", not \"" + text + "\"");
+    return text;
 }
 
 } // namespace
@@ -56,6 +67,11 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             takeOptionValue(parsed.user, words, i);
         } else if (word == "--action") {
             takeOptionValue(parsed.action, words, i);
+        } else if (word == "--outcome") {
+            takeOptionValue(parsed.outcome, words, i);
+            parsed.outcome = outcome(*parsed.outcome);
+        } else if (word == "--konf") {
+            takeKonfOption(parsed.konfFile, words, i);
         } else if (word == "--verify") {
             takeOptionValue(verify, words, i);
         } else if (word == "--csv") {
@@ -64,10 +80,8 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             parsed.csv = true;
         } else if (word.starts_with("--")) {
             throw ArgumentError("unknown option \"" + word + "\" for history");
-        } else if (parsed.konfFile) {
-            throw ArgumentError("history takes one konf.ini FILE, not \"" + word + "\" besides");
         } else {
-            parsed.konfFile = word;
+            takeKonfWord(parsed.konfFile, word, "history");
         }
     }
     if (since) {
@@ -76,8 +90,9 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             throw ArgumentError("--since needs a date (YYYY-MM-DD) or an ISO time, not \"" + *since + "\"");
     }
     if (verify) {
-        if (since || parsed.user || parsed.action || parsed.csv)
-            throw ArgumentError("--verify takes one entry; it does not go with --since, --user, --action or --csv");
+        if (since || parsed.user || parsed.action || parsed.outcome || parsed.csv)
+            throw ArgumentError(
+                "--verify takes one entry; it does not go with --since, --user, --action, --outcome or --csv");
         parsed.verifyId = entryId(*verify);
     }
     return parsed;

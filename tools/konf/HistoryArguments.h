@@ -14,14 +14,16 @@ struct HistoryArguments {
     // The earliest UTC_TIME listed, in the form the trail stores:
     // 2024-03-15T00:00:00.000Z.
     std::optional<std::string> since;
-    std::optional<std::string> user;   // OS_USER, exactly
-    std::optional<std::string> action; // ACTION, exactly
+    std::optional<std::string> user;    // OS_USER, exactly
+    std::optional<std::string> action;  // ACTION, exactly
+    std::optional<std::string> outcome; // OUTCOME, kOutcomeSucceeded or kOutcomeFailed
     bool csv = false;
     std::optional<long long> verifyId;
 };
 
-// KONF, --since DATE, --user U, --action A and --csv in any order, each at
-// most once; or KONF and --verify ID. Throws ArgumentError for anything else.
+// KONF (standing alone or as --konf KONF), --since DATE, --user U, --action A,
+// --outcome succeeded|failed and --csv in any order, each at most once; or
+// KONF and --verify ID. Throws ArgumentError for anything else.
 HistoryArguments parseHistoryArguments(const std::vector<std::string>& words);
 
 // --since's value as the trail's UTC_TIME is written: a date (YYYY-MM-DD) is

@@ -1,11 +1,12 @@
-// history [FILE] [--since DATE] [--user U] [--action A] [--csv], and
-// history [FILE] --verify ID: the audit trail of the database that a
-// konf.ini names (FILE as for show, by default the one beside this tool),
-// listed for the working papers, or one entry's query run again to show
-// whether today's data still gives the rows recorded.
+// history [FILE] [--since DATE] [--user U] [--action A] [--outcome O] [--csv],
+// and history [FILE] --verify ID: the audit trail of the database that a
+// konf.ini names (FILE or --konf FILE as for show, by default the one the
+// program reads), listed for the working papers, or one entry's query run
+// again to show whether today's data still gives the rows recorded.
 #include "Commands.h"
 #include "DatabaseOpen.h"
 #include "HistoryArguments.h"
+#include "KonfLocation.h"
 #include "Output.h"
 #include "TrailListing.h"
 #include "TrailReading.h"
@@ -38,6 +39,9 @@ Trail selected(const Trail& trail, const HistoryArguments& arguments)
         kept = kept.where("OS_USER", *arguments.user);
     if (arguments.action)
         kept = kept.where("ACTION", *arguments.action);
+    // An entry written before outcomes were kept has none, and matches neither.
+    if (arguments.outcome)
+        kept = kept.where("OUTCOME", *arguments.outcome);
     return kept;
 }
 
@@ -79,10 +83,15 @@ int verify(data::Engine& engine, long long id)
 
 } // namespace
 
-int runHistory(const std::vector<std::string>& words, const std::filesystem::path& defaultFile)
+int runHistory(const std::vector<std::string>& words, const ProgramKonf& programKonf)
 {
     const HistoryArguments arguments = parseHistoryArguments(words);
-    const std::filesystem::path file = arguments.konfFile.value_or(defaultFile);
+    const KonfLocation konf = konfLocation(arguments.konfFile, programKonf);
+    const std::filesystem::path& file = konf.file;
+    if (const std::optional<std::string> why = whyUnreadable(file)) {
+        writeError(unreadableKonfText(konf, *why));
+        return 1;
+    }
     const config::SettingsRead read = config::readSettings(config::ProfileFile::load(file));
     if (const std::optional<std::string> failure = config::configurationFailure(read)) {
         writeError(file.string() + ": " + terminalText(*failure));

@@ -1,6 +1,7 @@
 #include "QueryArguments.h"
 
 #include "Commands.h"
+#include "KonfLocation.h"
 #include "OptionValue.h"
 
 namespace pellmor::konf {
@@ -15,6 +16,8 @@ QueryArguments parseQueryArguments(const std::vector<std::string>& words)
             takeOptionValue(parsed.table, words, i);
         } else if (word == "--type") {
             takeOptionValue(parsed.type, words, i);
+        } else if (word == "--konf") {
+            takeKonfOption(parsed.konfFile, words, i);
         } else if (word.starts_with("--")) {
             throw ArgumentError("unknown option \"" + word + "\" for query");
         } else if (haveFile) {

@@ -1,10 +1,12 @@
-// query FILE [--table T] [--type TEXT]: an auditor's cross-tab query file
-// tried the way the cross-tab dialogs run it, without starting the program:
-// the template read and expanded as the dialog does, every statement shown
-// as the engine gets it, then the start of the result. Whatever the text
-// changes in the database is undone, so trying a file is always harmless.
+// query FILE [--table T] [--type TEXT] [--konf FILE]: an auditor's cross-tab
+// query file tried the way the cross-tab dialogs run it, without starting the
+// program: the template read and expanded as the dialog does, every statement
+// shown as the engine gets it, then the start of the result, on the database
+// of the program's konf.ini (or the one given). Whatever the text changes in
+// the database is undone, so trying a file is always harmless.
 #include "Commands.h"
 #include "DatabaseOpen.h"
+#include "KonfLocation.h"
 #include "Output.h"
 #include "QueryArguments.h"
 #include "QueryTextLines.h"
@@ -20,38 +22,12 @@
 #include "engines/ValueText.h"
 #include "jetsql/SqlText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace pellmor::konf {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kRowsShown = 20;
-
-// The dialog's reader puts a fallback query in place of a file it cannot
-// read; someone trying a file wants to hear that it could not be read.
-std::optional<std::string> whyUnreadable(const fs::path& file)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found)
-        return "does not exist";
-    if (error)
-        return "cannot be reached: " + error.message();
-    if (fs::is_directory(status))
-        return "is a directory";
-    if (!fs::is_regular_file(status))
-        return "is not a regular file";
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::string("cannot be opened") + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
-    return std::nullopt;
-}
 
 void writeError(const std::string& text)
 {
@@ -138,11 +114,19 @@ int runUndone(data::Engine& engine, const std::string& text)
 
 } // namespace
 
-int runQuery(const std::vector<std::string>& words, const std::filesystem::path& konfFile)
+int runQuery(const std::vector<std::string>& words, const ProgramKonf& programKonf)
 {
     const QueryArguments arguments = parseQueryArguments(words);
+    // The dialog's reader puts a fallback query in place of a file it cannot
+    // read; someone trying a file wants to hear that it could not be read.
     if (const std::optional<std::string> why = whyUnreadable(arguments.file)) {
         writeError("the query file \"" + arguments.file.string() + "\" " + *why + ".");
+        return 1;
+    }
+    const KonfLocation konf = konfLocation(arguments.konfFile, programKonf);
+    const std::filesystem::path& konfFile = konf.file;
+    if (const std::optional<std::string> why = whyUnreadable(konfFile)) {
+        writeError(unreadableKonfText(konf, *why));
         return 1;
     }
     const std::string templateText = crosstab::loadQueryTemplate(arguments.file);

@@ -3,6 +3,7 @@
 #include "Output.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,24 +12,6 @@ namespace pellmor::konf {
 namespace {
 
 constexpr std::string_view kBetween = " | ";
-
-// A line break or tab inside a cell would break the table, so it is written
-// as an escape.
-std::string escapedCell(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
-}
 
 // Values are shown in the text form the dialogs' grids show (dates as
 // dd.mm.yyyy).
@@ -88,6 +71,27 @@ std::string countLine(const data::Snapshot& result)
 
 } // namespace
 
+std::string oneLineText(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void printResult(std::FILE* stream, const data::Snapshot& result)
 {
     std::vector<std::vector<std::string>> lines;
@@ -112,7 +116,7 @@ void printAlignedTable(std::FILE* stream, const std::vector<std::vector<std::str
     for (const std::vector<std::string>& cells : lines) {
         std::vector<std::string>& out = escaped.emplace_back();
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            out.push_back(escapedCell(cells[c]));
+            out.push_back(oneLineText(cells[c]));
             widths[c] = std::max(widths[c], widthOf(out.back()));
         }
     }

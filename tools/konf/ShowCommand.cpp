@@ -1,11 +1,13 @@
-// show [FILE]: what the program makes of a konf.ini at start, step by step
-// as it does it: the settings, the checks on them, then the open of the
-// database with one retry. It ends where the program would end, with the
-// program's own message, so an administrator can try a file before a user does.
+// show [FILE | --konf FILE]: what the program makes of a konf.ini at start (by
+// default the one it reads itself), step by step as it does it: the settings,
+// the checks on them, then the open of the database with one retry. It ends
+// where the program would end, with the program's own message, so an
+// administrator can try a file before a user does.
 // On a PostgreSQL server it goes on to the rights of the configured role,
 // which the program would otherwise meet only at the first check.
 #include "Commands.h"
 #include "DatabaseOpen.h"
+#include "KonfLocation.h"
 #include "Output.h"
 #include "PostgresRights.h"
 #include "PostgresRightsReport.h"
@@ -32,14 +34,34 @@ void printSettings(const config::Settings& settings)
     writeLine(stdout, "Connection string: " + maskedConnectionString(settings));
 }
 
+std::optional<std::filesystem::path> givenKonf(const std::vector<std::string>& words)
+{
+    std::optional<std::filesystem::path> given;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--konf")
+            takeKonfOption(given, words, i);
+        else if (words[i].starts_with("--"))
+            throw ArgumentError("unknown option \"" + words[i] + "\" for show");
+        else
+            takeKonfWord(given, words[i], "show");
+    }
+    return given;
+}
+
 } // namespace
 
-int runShow(const std::vector<std::string>& arguments, const std::filesystem::path& defaultFile)
+int runShow(const std::vector<std::string>& arguments, const ProgramKonf& programKonf)
 {
-    const std::filesystem::path file = arguments.empty() ? defaultFile : std::filesystem::path(arguments[0]);
-    const config::SettingsRead read = config::readSettings(config::ProfileFile::load(file));
+    const KonfLocation konf = konfLocation(givenKonf(arguments), programKonf);
+    const config::SettingsRead read = config::readSettings(config::ProfileFile::load(konf.file));
     if (const std::optional<std::string> failure = config::configurationFailure(read)) {
+        // The program's own message first, as it would show it; then, when
+        // the file was not there to be read, which file that was.
         writeLine(stdout, terminalText(*failure));
+        if (const std::optional<std::string> why = whyUnreadable(konf.file)) {
+            std::fflush(stdout);
+            writeLine(stderr, "pellmor-konf: " + unreadableKonfText(konf, *why));
+        }
         return 1;
     }
     const config::Settings& settings = read.settings;

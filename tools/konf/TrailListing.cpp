@@ -14,6 +14,8 @@ namespace pellmor::konf {
 namespace {
 
 constexpr std::size_t kDigestShown = 12;
+// The outcome of an entry written before the trail kept outcomes.
+constexpr const char* kOutcomeNotRecorded = "-";
 
 std::string valueOr(const Trail& trail, std::size_t row, const char* column, std::string fallback = {})
 {
@@ -53,6 +55,11 @@ std::string rowsCell(const Trail& trail, std::size_t row)
     return valueOr(trail, row, "ROW_COUNT") + (cutOff != "0" ? "+" : "");
 }
 
+std::string outcomeCell(const Trail& trail, std::size_t row)
+{
+    return valueOr(trail, row, "OUTCOME", kOutcomeNotRecorded);
+}
+
 // Milliseconds as seconds with three decimals: 1234 shows as "1.234 s".
 std::string durationCell(const Trail& trail, std::size_t row)
 {
@@ -70,21 +77,35 @@ std::string durationCell(const Trail& trail, std::size_t row)
 
 void printTrailTable(std::FILE* stream, const Trail& trail)
 {
-    std::vector<std::vector<std::string>> lines{
-        {"ID", "Time (UTC, desktop offset)", "User@host", "Action", "Table", "Type", "Rows", "Duration", "Result",
-         "File"}};
-    for (std::size_t row = 0; row < trail.size(); ++row)
+    bool anyCutOff = false;
+    bool anyFailure = false;
+    bool anyNotRecorded = false;
+    for (std::size_t row = 0; row < trail.size(); ++row) {
+        anyCutOff = anyCutOff || valueOr(trail, row, "CUT_OFF", "0") != "0";
+        anyFailure = anyFailure || !valueOr(trail, row, "FAILURE").empty();
+        anyNotRecorded = anyNotRecorded || !trail.value(row, "OUTCOME");
+    }
+    // The reason of a failed step comes last, where its length pushes no
+    // other column aside; a listing without one has no such column.
+    std::vector<std::vector<std::string>> lines{{"ID", "Time (UTC, desktop offset)", "User@host", "Action", "Outcome",
+                                                 "Table", "Type", "Rows", "Duration", "Result", "File"}};
+    if (anyFailure)
+        lines.front().push_back("Failure");
+    for (std::size_t row = 0; row < trail.size(); ++row) {
         lines.push_back({valueOr(trail, row, "ID"), timeCell(trail, row), userCell(trail, row),
-                         valueOr(trail, row, "ACTION"), valueOr(trail, row, "DATA_TABLE"), typeCell(trail, row),
-                         rowsCell(trail, row), durationCell(trail, row),
+                         valueOr(trail, row, "ACTION"), outcomeCell(trail, row), valueOr(trail, row, "DATA_TABLE"),
+                         typeCell(trail, row), rowsCell(trail, row), durationCell(trail, row),
                          valueOr(trail, row, "RESULT_SHA256").substr(0, kDigestShown),
                          valueOr(trail, row, "FILE_PATH")});
-    bool anyCutOff = false;
-    for (std::size_t row = 0; row < trail.size(); ++row)
-        anyCutOff = anyCutOff || valueOr(trail, row, "CUT_OFF", "0") != "0";
+        if (anyFailure)
+            lines.back().push_back(valueOr(trail, row, "FAILURE"));
+    }
     printAlignedTable(stream, lines);
     writeLine(stream, std::to_string(trail.size()) + (trail.size() == 1 ? " entry" : " entries")
-                          + (anyCutOff ? "; rows with \"+\": the result went beyond the step's cut-off" : ""));
+                          + (anyCutOff ? "; rows with \"+\": the result went beyond the step's cut-off" : "")
+                          + (anyNotRecorded ? std::string("; outcome \"") + kOutcomeNotRecorded
+                                                  + "\": written before the trail kept outcomes"
+                                            : ""));
 }
 
 std::string csvField(std::string_view value)

@@ -9,9 +9,11 @@
 
 namespace pellmor::konf {
 
-// ID, time, user@host, action, table, type, rows ("+" when cut off),
-// duration, the first 12 digits of the result's digest and the file written,
-// aligned in columns, then the number of entries.
+// ID, time, user@host, action, outcome ("succeeded", "failed", or "-" for an
+// entry written before outcomes were kept), table, type, rows ("+" when cut
+// off), duration, the first 12 digits of the result's digest, the file
+// written and, when a step failed, its reason, aligned in columns, then the
+// number of entries.
 void printTrailTable(std::FILE* stream, const Trail& trail);
 
 // Every column of the table, headed by its name, as RFC 4180 writes CSV:

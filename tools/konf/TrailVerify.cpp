@@ -1,11 +1,13 @@
 #include "TrailVerify.h"
 
 #include "Output.h"
+#include "ResultTable.h"
 
 #include "data/CutOffs.h"
 #include "data/StatementRun.h"
 #include "engines/DbError.h"
 #include "jetsql/SqlParser.h"
+#include "trail/HistoryTrail.h"
 
 #include <QString>
 
@@ -69,8 +71,10 @@ std::optional<long long> wholeNumber(const std::optional<std::string>& text)
 
 int cannotVerify(long long id, const std::string& why)
 {
+    // A reason that ends its own sentence gets no second full stop.
+    const bool ended = !why.empty() && (why.back() == '.' || why.back() == '!' || why.back() == '?');
     std::fflush(stdout);
-    writeLine(stderr, "pellmor-konf: entry " + std::to_string(id) + " cannot be verified: " + why + ".");
+    writeLine(stderr, "pellmor-konf: entry " + std::to_string(id) + " cannot be verified: " + why + (ended ? "" : "."));
     return 2;
 }
 
@@ -119,6 +123,11 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
     const std::optional<std::string> digestThen = entry.value(0, "RESULT_SHA256");
     const std::optional<long long> rowsThen = wholeNumber(entry.value(0, "ROW_COUNT"));
     const std::optional<int> rowsKept = rowsKeptBy(action);
+    // A failed step produced no result to compare with; running its query
+    // now would prove nothing about what the auditor saw then.
+    if (entry.value(0, "OUTCOME") == data::kOutcomeFailed)
+        return cannotVerify(id, "the step \"" + action + "\" failed then: "
+                                    + oneLineText(entry.value(0, "FAILURE").value_or("no reason recorded")));
     if (!query)
         return cannotVerify(id, "it records no query (the step \"" + action + "\" ran none)");
     if (!digestThen)

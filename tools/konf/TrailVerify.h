@@ -18,7 +18,8 @@ std::optional<int> rowsKeptBy(std::string_view action);
 // Runs the query of the entry (one row of the trail) in a unit that is
 // always rolled back, prints what it finds and returns the exit code:
 // 0 reproduced, 1 changed or the query fails today, 2 the entry cannot be
-// verified (no query, no digest, no count, an unknown action).
+// verified (the step failed then, no query, no digest, no count, an unknown
+// action); then nothing is run.
 int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id);
 
 } // namespace pellmor::konf

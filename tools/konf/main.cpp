@@ -4,7 +4,10 @@
 // auditor's cross-tab query file on the configured database, and lists or
 // verifies the audit trail kept in that database.
 #include "Commands.h"
+#include "KonfLocation.h"
 #include "Output.h"
+
+#include "tools/demo/ProgramFolder.h"
 
 #include <QCoreApplication>
 
@@ -18,18 +21,21 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: pellmor-konf COMMAND [ARGUMENTS]\n"
     "\n"
-    "Reads konf.ini the way pellmor does.\n"
+    "Reads konf.ini the way pellmor does. show, query and history read the\n"
+    "konf.ini that pellmor itself reads, the one in the program's folder\n"
+    "(installed: /usr/lib/pellmor/konf.ini, a link to /etc/pellmor/konf.ini), or\n"
+    "the FILE given with --konf FILE.\n"
     "\n"
     "Commands:\n"
     "  get FILE SECTION KEY [DEFAULT]\n"
     "      Print the value pellmor reads for KEY in [SECTION] of FILE, or DEFAULT\n"
     "      (empty when omitted) when the file, the section or the key is missing.\n"
-    "  show [FILE]\n"
-    "      Print the settings pellmor takes from FILE (default: konf.ini beside\n"
-    "      this program), the password masked, then open the database with them.\n"
-    "      On a PostgreSQL server also the server version, the role, the database\n"
-    "      and the role's rights: read on each table, its scratch schema, CREATE\n"
-    "      on the database, the Jet functions in the schema pellmor.\n"
+    "  show [--konf FILE]\n"
+    "      Print the settings pellmor takes from the konf.ini (FILE may also stand\n"
+    "      alone: show FILE), the password masked, then open the database with\n"
+    "      them. On a PostgreSQL server also the server version, the role, the\n"
+    "      database and the role's rights: read on each table, its scratch schema,\n"
+    "      CREATE on the database, the Jet functions in the schema pellmor.\n"
     "      Exit code 1 with pellmor's own message when the configuration or the\n"
     "      database fails, or when the role lacks a right pellmor needs.\n"
     "  scramble TEXT\n"
@@ -41,34 +47,39 @@ constexpr std::string_view kUsage =
     "      the first two lines of standard input) and write its stored form into\n"
     "      FILE as UIPWD= in [UIPWD], leaving the rest of FILE as it is. Exit code 1\n"
     "      when the two differ or the password cannot be stored; FILE is unchanged.\n"
-    "  query FILE [--table TABLE] [--type TEXT]\n"
+    "  query FILE [--table TABLE] [--type TEXT] [--konf FILE]\n"
     "      Run the cross-tab query text in FILE (like konf1.txt) the way the\n"
     "      cross-tab dialogs do: each \"#\" becomes TABLE (required when the text\n"
     "      holds \"#\"), each \"@\" becomes TEXT (default: the reading-type text of\n"
-    "      konf.ini beside this program). Print the expanded text, each statement\n"
-    "      as the engine gets it, the column names, the first 20 rows and the count\n"
-    "      of all rows, on the database of konf.ini beside this program. Whatever\n"
-    "      the text changes in the database is undone. Exit code 1 when FILE\n"
-    "      cannot be read, the text cannot be read (its line is shown with ^ under\n"
-    "      the place) or the engine refuses it.\n"
-    "  history [FILE] [--since DATE] [--user USER] [--action ACTION] [--csv]\n"
-    "      List the audit trail of the database that FILE names (default:\n"
-    "      konf.ini beside this program), in ID order: ID, time (UTC, with the\n"
-    "      desktop's offset), user@host, action, data table, reading type, rows\n"
-    "      (\"+\" when cut off), duration, the first 12 digits of the result's\n"
-    "      SHA-256 and the file written. --since keeps entries from DATE on\n"
+    "      the konf.ini). Print the expanded text, each statement as the engine\n"
+    "      gets it, the column names, the first 20 rows and the count of all rows,\n"
+    "      on the database of the konf.ini. Whatever the text changes in the\n"
+    "      database is undone. Exit code 1 when FILE or the konf.ini cannot be\n"
+    "      read, the text cannot be read (its line is shown with ^ under the\n"
+    "      place) or the engine refuses it.\n"
+    "  history [--konf FILE] [--since DATE] [--user USER] [--action ACTION]\n"
+    "          [--outcome succeeded|failed] [--csv]\n"
+    "      List the audit trail of the database that the konf.ini names (FILE\n"
+    "      may also stand alone), in ID order: ID, time (UTC, with the desktop's\n"
+    "      offset), user@host, action, outcome (succeeded, failed, or \"-\" for an\n"
+    "      entry written before outcomes were kept), data table, reading type,\n"
+    "      rows (\"+\" when cut off), duration, the first 12 digits of the\n"
+    "      result's SHA-256, the file written and, when a listed step failed, a\n"
+    "      last column with its reason. --since keeps entries from DATE on\n"
     "      (YYYY-MM-DD, or an ISO time; UTC unless it names an offset), --user\n"
     "      those of one operating-system user, --action those of one action\n"
-    "      (check, details, cross tab, second cross tab, Grid2Excel, download).\n"
-    "      --csv prints every column as CSV (RFC 4180: UTF-8, commas, CRLF,\n"
-    "      a header row).\n"
-    "  history [FILE] --verify ID\n"
+    "      (check, details, cross tab, second cross tab, Grid2Excel, download),\n"
+    "      --outcome those that succeeded or failed (an entry without an outcome\n"
+    "      matches neither). --csv prints every column as CSV (RFC 4180: UTF-8,\n"
+    "      commas, CRLF, a header row).\n"
+    "  history [--konf FILE] --verify ID\n"
     "      Run the query of entry ID again on today's data, keeping as many rows\n"
     "      as the step kept, and compare the row count and the SHA-256 with those\n"
     "      recorded; whatever the run changes is undone. Prints \"reproduced\"\n"
     "      (exit code 0) or \"changed: ...\" (exit code 1). Exit code 1 also\n"
-    "      when the query fails today (its data table dropped); 2 when there is\n"
-    "      no entry ID or it records no query or digest.\n"
+    "      when the query fails today (its data table dropped); 2, without\n"
+    "      running anything, when there is no entry ID, the step failed then (its\n"
+    "      reason is shown) or it records no query or digest.\n"
     "  --help\n"
     "      Print this text.\n"
     "\n"
@@ -82,11 +93,11 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"get", 3, 4},
-    {"show", 0, 1},
+    {"show", 0, 2},
     {"scramble", 1, 1},
     {"set-password", 1, 1},
-    {"query", 1, 5},
-    {"history", 0, 8},
+    {"query", 1, 7},
+    {"history", 0, 11},
 };
 
 int usageError(const std::string& why)
@@ -96,10 +107,13 @@ int usageError(const std::string& why)
     return 2;
 }
 
-// konf.ini beside the executable: where the program looks for it.
-std::filesystem::path konfBesideTool()
+// The konf.ini the program pellmor reads: the one in its folder, found from
+// this tool's (installed both lie in /usr/lib/pellmor; in the build tree the
+// program lies in build/app).
+pellmor::konf::ProgramKonf programKonf()
 {
-    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "konf.ini";
+    const pellmor::demo::ProgramFolder folder = pellmor::demo::programFolderOf(pellmor::demo::runningToolFolder());
+    return {folder.path / "konf.ini", folder.programFound};
 }
 
 int runCommand(const Command& command, const std::vector<std::string>& arguments)
@@ -107,13 +121,13 @@ int runCommand(const Command& command, const std::vector<std::string>& arguments
     if (command.name == "get")
         return pellmor::konf::runGet(arguments);
     if (command.name == "show")
-        return pellmor::konf::runShow(arguments, konfBesideTool());
+        return pellmor::konf::runShow(arguments, programKonf());
     if (command.name == "scramble")
         return pellmor::konf::runScramble(arguments);
     if (command.name == "query")
-        return pellmor::konf::runQuery(arguments, konfBesideTool());
+        return pellmor::konf::runQuery(arguments, programKonf());
     if (command.name == "history")
-        return pellmor::konf::runHistory(arguments, konfBesideTool());
+        return pellmor::konf::runHistory(arguments, programKonf());
     return pellmor::konf::runSetPassword(arguments);
 }
 
