@@ -5,6 +5,7 @@
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 #include "export/Download.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/Cross2.h"
@@ -183,6 +184,32 @@ private slots:
         QCOMPARE(run.program.desktop.notices, QStringList()); // not "TMP2 is empty"
         QCOMPARE(d.result(), int(QDialog::Accepted)); // it closes as after an empty result
         QCOMPARE(run.lastEntry(), QStringList({"second cross tab", "failed", "reason", "no digest"}));
+    }
+
+    void theTrailListsFailedStepsThatCannotBeVerified()
+    {
+        Program run("eonlyanlage", "SELECT ANLAGE FROM # WHERE ANLAGE = = '1'\r\n");
+        run.runCheck();
+        TCrossTab& crossTab = *run.program.crossTab;
+        QVERIFY(showActive(crossTab));
+        click(crossTab.ButtonShow);
+        QCOMPARE(run.program.desktop.errors.size(), 2);
+
+        const QString konf = QString::fromStdString(run.program.dir.file("konf.ini").string());
+        const auto listed = pellmor::test::runToolProcess(PELLMOR_KONF_PATH, {"history", "--konf", konf, "--outcome", "failed"});
+        QCOMPARE(listed.exitCode, 0);
+        const QString listing = QString::fromUtf8(listed.out);
+        QVERIFY2(listing.contains("check") && listing.contains("cross tab") && listing.contains("line 1, column"),
+                 qPrintable(listing));
+        const auto succeeded = pellmor::test::runToolProcess(PELLMOR_KONF_PATH, {"history", "--konf", konf, "--outcome", "succeeded"});
+        QCOMPARE(succeeded.exitCode, 0);
+        QVERIFY2(!QString::fromUtf8(succeeded.out).contains("cross tab"), succeeded.out.constData());
+
+        const std::string last = pellmor::test::queryRows(run.program.database, "SELECT max(ID) FROM PELLMOR_HISTORY").at(0).at(0);
+        const auto verified =
+            pellmor::test::runToolProcess(PELLMOR_KONF_PATH, {"history", "--konf", konf, "--verify", QString::fromStdString(last)});
+        QCOMPARE(verified.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(verified.out + verified.err).contains("failed then"), (verified.out + verified.err).constData());
     }
 
     void aDownloadTheEngineRefusesWritesNoFile()
