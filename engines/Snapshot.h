@@ -22,8 +22,9 @@ public:
     struct Column {
         std::string name;
         bool isDate = false; // declared as a date or time: held in ISO form
-        // Exact decimals (the server's numeric): every digit is shown. Other
-        // reals are doubles, shown with at most 15 significant digits.
+        // Decimal columns (the server's numeric, SQLite's decimal(p,s)):
+        // every digit is shown, in plain notation. Other reals are doubles,
+        // shown with at most 15 significant digits.
         bool isExactDecimal = false;
     };
 

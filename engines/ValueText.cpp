@@ -167,7 +167,17 @@ void useDecimalSeparator(std::string& out, std::size_t from)
 void appendDecimal(std::string& out, std::string_view digits)
 {
     const std::size_t start = out.size();
-    out += digits;
+    double value = 0;
+    // A double's shortest text may take an exponent (1e+20); a decimal reads in plain digits.
+    if (digits.find_first_of("eE") != std::string_view::npos
+        && std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc()
+        && std::isfinite(value)) {
+        char plain[400];
+        const auto end = std::to_chars(plain, plain + sizeof plain, value, std::chars_format::fixed).ptr;
+        out.append(plain, end);
+    } else {
+        out += digits;
+    }
     useDecimalSeparator(out, start);
 }
 

@@ -47,6 +47,19 @@ bool declaredAsDate(const char* declared)
     return upper.find("DATE") != std::string::npos || upper.find("TIME") != std::string::npos;
 }
 
+// Decimal columns (decimal(p,s), numeric, currency, money) hold exact
+// numbers: shown with all their digits, not as a double's fifteen.
+bool declaredAsDecimal(const char* declared)
+{
+    if (!declared)
+        return false;
+    std::string upper(declared);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.rfind("DECIMAL", 0) == 0 || upper.rfind("NUMERIC", 0) == 0 || upper.rfind("CURRENCY", 0) == 0
+           || upper.rfind("MONEY", 0) == 0;
+}
+
 // Whether the rest of a statement text holds anything but blanks, comments and ";".
 bool onlyTrailingNoise(const char* tail)
 {
@@ -316,8 +329,10 @@ std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql, int rowLimit
         return nullptr;
     }
     std::vector<Snapshot::Column> layout;
-    for (int c = 0; c < columns; ++c)
-        layout.push_back({sqlite3_column_name(s, c), declaredAsDate(sqlite3_column_decltype(s, c))});
+    for (int c = 0; c < columns; ++c) {
+        const char* declared = sqlite3_column_decltype(s, c);
+        layout.push_back({sqlite3_column_name(s, c), declaredAsDate(declared), declaredAsDecimal(declared)});
+    }
     auto snapshot = std::make_unique<Snapshot>(std::move(layout));
     char number[32];
     int rc;

@@ -1,6 +1,7 @@
 // pellmor-import run as the real program on real files: what it writes into
 // the program's database, its layout and index, where it writes, and that a
 // failure of any kind leaves the database exactly as it was.
+#include "data/StatementRun.h"
 #include "engines/ValueText.h"
 #include "engines/sqlite/SqliteEngine.h"
 #include "support/TempDir.h"
@@ -10,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QtTest>
+
+#include <fstream>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -95,7 +98,7 @@ private slots:
         QVERIFY2(run.out.contains("Imported 1 table, 3 rows, into " + text(db).toUtf8()), run.out.constData());
 
         QCOMPARE(one(db, "SELECT group_concat(ANLAGE || '/' || ADAT || '/' || V_ZWSTAND, ' ') FROM eimport"),
-                 std::string("0000000001/2024-01-15/1234.500 0000000001/2024-07-15/1500.250 0000000002/2024-02-01/88.000"));
+                 std::string("0000000001/2024-01-15/1234.5 0000000001/2024-07-15/1500.25 0000000002/2024-02-01/88"));
         QCOMPARE(one(db, "SELECT count(*) FROM eview"), std::string("3")); // the view reads the new table
         QCOMPARE(one(db, "SELECT count(*) FROM te614"), std::string("1"));  // other tables untouched
         // One index, on (ANLAGE, ABLESTYP); none on ANLAGE alone.
@@ -135,12 +138,61 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.isEmpty());
         const QByteArray schema = QByteArray::fromStdString(one(db, "SELECT sql FROM sqlite_schema WHERE name = 't_pivot'"));
-        QVERIFY2(schema.contains("\"c_val\" decimal text") && schema.contains("\"c_dt\" datetime"), schema.constData());
+        QVERIFY2(schema.contains("\"c_val\" decimal(19,4)") && schema.contains("\"c_dt\" datetime"), schema.constData());
         QCOMPARE(one(db, "SELECT c_val || ' ' || typeof(c_val) FROM t_pivot WHERE c_cod = 'paperino'"),
-                 std::string("4444.0000 text"));
+                 std::string("4444 integer"));
         pellmor::data::SqliteEngine engine(db);
         QCOMPARE(engine.run("SELECT c_dt FROM t_pivot WHERE c_cod = 'paperino'")->text(0, 0),
                  std::string("30.05.2013 13:18:14"));
+    }
+
+    // Amounts compare, sort and add up as numbers in the auditors' own SQL,
+    // run through the program's statement runner; a value with more digits
+    // than a double holds keeps them in a column beside its number.
+    void importedDecimalsCompareAsNumbers_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("expected"); // rows joined by " | ", values by ","
+        QTest::newRow("comparison") << "SELECT ANLAGE FROM betraege WHERE BETRAG > 100 ORDER BY ANLAGE" << "02 | 03 | 05";
+        QTest::newRow("order") << "SELECT BETRAG FROM betraege ORDER BY BETRAG"
+                               << "5 | 5 | 99.5 | 100.25 | 1234.5 | 922337203685477.6";
+        QTest::newRow("least and greatest") << "SELECT Min(BETRAG), Max(BETRAG) FROM betraege WHERE ANLAGE < '05'"
+                                            << "5,1234.5";
+        QTest::newRow("sum") << "SELECT Sum(BETRAG) FROM betraege WHERE ANLAGE < '05'" << "1439.25";
+        QTest::newRow("groups") << "SELECT BETRAG, Count(*) FROM betraege GROUP BY BETRAG HAVING BETRAG < 100 ORDER BY BETRAG"
+                                << "5,2 | 99.5,1";
+        QTest::newRow("equal to a literal") << "SELECT ANLAGE FROM betraege WHERE BETRAG = 5 ORDER BY ANLAGE" << "04 | 06";
+        QTest::newRow("exact digits beside") << "SELECT [BETRAG (exact)] FROM betraege WHERE ANLAGE = '05'"
+                                             << "922337203685477.5807";
+    }
+
+    void importedDecimalsCompareAsNumbers()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QString, expected);
+        const TempDir dir;
+        const auto csv = dir.file("betraege.csv");
+        std::ofstream(csv, std::ios::binary) << "ANLAGE;BETRAG\r\n01;99,5\r\n02;100,25\r\n03;1234,50\r\n04;5,00\r\n"
+                                                "05;922337203685477,5807\r\n06;5\r\n";
+        const auto db = dir.file("audit.db");
+        const Run run = runImport({"csv", text(csv), "--table", "betraege", "--into", text(db)});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("their exact digits are in the column \"BETRAG (exact)\""), run.out.constData());
+        QVERIFY2(QByteArray::fromStdString(one(db, "SELECT sql FROM sqlite_schema WHERE name = 'betraege'"))
+                     .contains("\"BETRAG\" decimal("),
+                 one(db, "SELECT sql FROM sqlite_schema WHERE name = 'betraege'").c_str());
+
+        pellmor::data::setDecimalSeparator('.');
+        pellmor::data::SqliteEngine engine(db);
+        const auto result = pellmor::data::runJetStatement(engine, jet.toStdString());
+        QStringList rows;
+        for (int row = 0; row < result->rowCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < result->columnCount(); ++column)
+                values << QString::fromStdString(result->text(row, column));
+            rows << values.join(',');
+        }
+        QCOMPARE(rows.join(" | "), expected);
     }
 
     // An Access 97 file keeps text in the code page of the Windows that wrote

@@ -2,6 +2,7 @@
 
 #include "engines/sqlite/AccessSignature.h"
 #include "jetsql/SqlText.h"
+#include "tools/import/StoredDecimal.h"
 #include "tools/import/TableLayoutRule.h"
 
 #include <sqlite3.h>
@@ -36,13 +37,23 @@ using Statement = data::SqliteStatement;
 
 std::string quoted(const std::string& name) { return pellmor::jetsql::sqlQuotedIdentifier(name); }
 
-// Binds one value in the form its column's type gives it.
-int bindValue(sqlite3_stmt* stmt, int index, const ImportColumn& column, const std::optional<std::string>& value)
+// Binds one value in the form its column's type gives it. A decimal more
+// exact than its number gives its digits back in exactDigits.
+int bindValue(sqlite3_stmt* stmt, int index, const ImportColumn& column, const std::optional<std::string>& value,
+              std::optional<std::string>& exactDigits)
 {
     if (!value)
         return sqlite3_bind_null(stmt, index);
     const std::string& text = *value;
     switch (column.type) {
+    case ColumnType::Decimal:
+        if (const std::optional<StoredDecimal> stored = storedDecimal(text)) {
+            exactDigits = stored->exactDigits;
+            if (const auto* whole = std::get_if<std::int64_t>(&stored->number))
+                return sqlite3_bind_int64(stmt, index, *whole);
+            return sqlite3_bind_double(stmt, index, std::get<double>(stored->number));
+        }
+        break; // not a number after all: kept as the text it is
     case ColumnType::Integer:
     case ColumnType::Boolean: {
         std::int64_t number = 0;
@@ -88,11 +99,10 @@ std::string declaredType(const ImportColumn& column)
     case ColumnType::Real:
         return "double";
     case ColumnType::Decimal:
-        // Text affinity keeps every digit: a decimal column would turn
-        // 922337203685477.5807 into a double of fifteen digits.
+        // Numeric affinity: the values are numbers (StoredDecimal.h).
         return column.precision > 0
-                   ? "decimal text(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")"
-                   : "decimal text";
+                   ? "decimal(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")"
+                   : "decimal";
     case ColumnType::Date:
         return "date";
     case ColumnType::DateTime:
@@ -180,7 +190,11 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
                               "the database has a view or index of that name, which an import does not replace");
     }
 
-    std::string insert = "INSERT INTO " + quoted(table) + " VALUES (";
+    // The columns named: a column of exact digits may be added as rows come in.
+    std::string names;
+    for (const ImportColumn& column : columns)
+        names += (names.empty() ? "" : ",") + quoted(column.name);
+    std::string insert = "INSERT INTO " + quoted(table) + " (" + names + ") VALUES (";
     for (std::size_t i = 0; i < columns.size(); ++i)
         insert += i ? ",?" : "?";
     execute("DROP TABLE IF EXISTS " + quoted(table), table);
@@ -193,16 +207,22 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
 
     TableWritten written;
     written.name = table;
+    std::vector<std::optional<std::string>> exactDigits(columns.size());
     source.readRows([&](const Row& row) {
         const std::int64_t number = written.rows + 1;
         requireOneValuePerColumn(row, columns, sourceFile, table, number);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            bindValue(raw, static_cast<int>(i + 1), columns[i], row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            exactDigits[i].reset();
+            bindValue(raw, static_cast<int>(i + 1), columns[i], row[i], exactDigits[i]);
+        }
         const int rc = sqlite3_step(raw);
         sqlite3_reset(raw);
         sqlite3_clear_bindings(raw);
         if (rc != SQLITE_DONE)
             throw ImportError(sourceFile, table, number, reasonOf(db_.get()));
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (exactDigits[i])
+                keepExactDigits(written, table, columns[i].name, *exactDigits[i], number);
         written.rows = number;
         if (progress && number % kProgressEvery == 0)
             progress(number);
@@ -212,7 +232,7 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
     statement.reset();
 
     if (layout == Layout::Clustered) {
-        written.note = clusterOrSayWhyNot(table, columns);
+        written.note = clusterOrSayWhyNot(table, columns, written.exactColumns);
         written.clustered = written.note.empty();
     }
     if (const std::string index = checkIndexStatement(table, quoted(table), columns, quoted); !index.empty()) {
@@ -222,7 +242,26 @@ TableWritten ImportDatabase::write(TableSource& source, const std::string& sourc
     return written;
 }
 
-std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns)
+void ImportDatabase::keepExactDigits(TableWritten& written, const std::string& table, const std::string& column,
+                                     const std::string& digits, std::int64_t row)
+{
+    const std::string exactColumn = column + " (exact)";
+    if (std::find(written.exactColumns.begin(), written.exactColumns.end(), exactColumn) == written.exactColumns.end()) {
+        execute("ALTER TABLE " + quoted(table) + " ADD COLUMN " + quoted(exactColumn) + " text", table);
+        written.exactColumns.push_back(exactColumn);
+    }
+    Statement update;
+    if (data::prepareSqlite(db_.get(), "UPDATE " + quoted(table) + " SET " + quoted(exactColumn) + " = ?1 WHERE rowid = ?2",
+                            update) != SQLITE_OK)
+        throw ImportError(path_.string(), table, row, sqlite3_errmsg(db_.get()));
+    sqlite3_bind_text64(update.get(), 1, digits.data(), digits.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_bind_int64(update.get(), 2, sqlite3_last_insert_rowid(db_.get()));
+    if (sqlite3_step(update.get()) != SQLITE_DONE)
+        throw ImportError(path_.string(), table, row, reasonOf(db_.get()));
+}
+
+std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns,
+                                               const std::vector<std::string>& exactColumns)
 {
     const std::string t = quoted(table);
     const ClusterKey clusterBy = clusterKey(t, columns, quoted, [&](const std::string& sql) {
@@ -243,7 +282,10 @@ std::string ImportDatabase::clusterOrSayWhyNot(const std::string& table, const s
     const std::string& key = clusterBy.columnsSql;
 
     const std::string staging = quoted(table + " (clustered)");
-    execute("CREATE TABLE " + staging + " (" + columnDefinitions(columns) + ", PRIMARY KEY (" + key
+    std::string exact;
+    for (const std::string& column : exactColumns)
+        exact += ", " + quoted(column) + " text";
+    execute("CREATE TABLE " + staging + " (" + columnDefinitions(columns) + exact + ", PRIMARY KEY (" + key
                 + ")) WITHOUT ROWID",
             table);
     execute("INSERT INTO " + staging + " SELECT * FROM " + t + " ORDER BY " + key, table);

@@ -32,7 +32,12 @@ public:
 
 private:
     void execute(const std::string& sql, const std::string& table);
-    std::string clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns);
+    std::string clusterOrSayWhyNot(const std::string& table, const std::vector<ImportColumn>& columns,
+                                   const std::vector<std::string>& exactColumns);
+    // Adds the column of exact digits beside a decimal column the first time
+    // a value needs it, and writes the digits of the row just inserted.
+    void keepExactDigits(TableWritten& written, const std::string& table, const std::string& column,
+                         const std::string& digits, std::int64_t row);
 
     std::filesystem::path path_;
     bool created_ = false;

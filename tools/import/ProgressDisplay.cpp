@@ -103,6 +103,10 @@ void ProgressDisplay::endTable(const TableWritten& written)
     if (written.indexed)
         text += ", indexed by ANLAGE and ABLESTYP";
     std::fprintf(out_, terminal_ ? "\r%s\033[K\n" : "%s\n", text.c_str());
+    for (const std::string& exact : written.exactColumns)
+        std::fprintf(out_, "%s: values with more digits than a double holds are compared as the nearest number; "
+                           "their exact digits are in the column \"%s\"\n",
+                     written.name.c_str(), exact.c_str());
     if (!written.note.empty())
         std::fprintf(out_, "%s: kept the plain layout: %s\n", written.name.c_str(), written.note.c_str());
     std::fflush(out_);

@@ -23,6 +23,9 @@ struct TableWritten {
     bool clustered = false;
     bool indexed = false;
     std::string note; // why a clustered layout was not taken
+    // Decimal columns with values more exact than a double: the column beside
+    // each that keeps their digits ("BETRAG (exact)").
+    std::vector<std::string> exactColumns;
 };
 
 // Called after every so many rows with the rows written so far.

@@ -4,7 +4,9 @@
 // that grow with the grid taking the room. Read over the accessibility
 // interface, as a screen reader or the end-to-end tests read it.
 #include "support/ProgramFixture.h"
+#include "support/PgServer.h"
 #include "support/TestDatabase.h"
+#include "support/ToolRun.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/CrossTab.h"
 #include "ui/kit/DBGrid.h"
@@ -78,6 +80,35 @@ private slots:
         QCOMPARE(cellText(grid, row, 3), QString("30.06.2021"));
         QCOMPARE(cellText(grid, row, 4), QString("08.02.2020"));
         QCOMPARE(cellText(grid, row, 5), QString("30.06.2021"));
+    }
+
+    // Amounts imported from a CSV compare, sort and group as numbers in a
+    // cross tab's query, on the database file and on the server alike.
+    void importedAmountsCompareAsNumbers()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        program.dir.write("betraege.csv", "ANLAGE;BETRAG\r\n4000000001;99,5\r\n4000000002;100,25\r\n"
+                                          "4000000003;1234,50\r\n4000000004;5,00\r\n4000000005;5\r\n");
+        const std::string server = pellmor::test::serverDatabaseName(program.database);
+        const std::string into = server.empty() ? program.database.string()
+                                                : pellmor::test::PgServer::fromFixture().connectionString(server);
+        const auto imported = pellmor::test::runToolProcess(
+            PELLMOR_IMPORT_TOOL, {"csv", QString::fromStdString(program.dir.file("betraege.csv").string()), "--table",
+                                  "betraege", "--into", QString::fromStdString(into), "--quiet"});
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        program.dir.write("konf1.txt", "SELECT ANLAGE, BETRAG, (SELECT Count(*) FROM betraege AS b WHERE b.BETRAG = "
+                                       "betraege.BETRAG) AS Same FROM betraege WHERE BETRAG > 5 ORDER BY BETRAG DESC\r\n");
+        program.startOnTable("eableablg1");
+        TCrossTab& d = *program.crossTab;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::mouseClick(d.ButtonShow, Qt::LeftButton);
+        QStringList rows;
+        for (int row = 0; row < d.DBGridCross->model()->rowCount(); ++row)
+            rows << cellText(d.DBGridCross, row, 0) + " " + cellText(d.DBGridCross, row, 1) + " "
+                        + cellText(d.DBGridCross, row, 2);
+        QCOMPARE(rows, QStringList({"4000000003 1234.5 1", "4000000002 100.25 1", "4000000001 99.5 1"}));
     }
 
     void columnsAreWideEnoughForTheirText()
