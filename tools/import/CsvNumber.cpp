@@ -36,8 +36,10 @@ void appendDigits(std::string_view value, std::string& out)
 
 CsvCurrency csvCurrency(std::string_view value)
 {
-    if (value.empty() || isDigit(value.back()))
-        return CsvCurrency::None; // the common case, decided by one byte
+    // Most values are decided by their last byte alone.
+    const char last = value.empty() ? '0' : value.back();
+    if (last != '\xAC' && last != 'R' && last != '\x80' && last != '$')
+        return CsvCurrency::None;
     if (endsWith(value, "\xE2\x82\xAC") || endsWith(value, "EUR") || endsWith(value, "\x80"))
         return CsvCurrency::Euro;
     if (endsWith(value, "$"))
@@ -47,6 +49,8 @@ CsvCurrency csvCurrency(std::string_view value)
 
 std::string_view csvWithoutCurrency(std::string_view value, CsvCurrency currency)
 {
+    if (currency == CsvCurrency::None)
+        return value;
     value.remove_suffix(signLength(currency, value));
     if (endsWith(value, "\xC2\xA0"))
         value.remove_suffix(2);
@@ -110,6 +114,10 @@ bool csvNumberValue(std::string_view value, char mark, bool integer, std::string
     const std::optional<CsvNumber> number = readCsvNumber(value, mark);
     if (!number || (integer && !number->fitsInt64))
         return false;
+    if (!number->fraction && number->integerDigits == value.size()) {
+        out.assign(value); // digits alone, as most are
+        return true;
+    }
     out.clear();
     if (value.front() == '-')
         out.push_back('-');

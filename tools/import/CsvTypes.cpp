@@ -54,10 +54,8 @@ const char* csvGivenTypeName(CsvGivenType type)
     }
 }
 
-void CsvColumnType::Misfits::add(std::int64_t row, std::string_view value)
+void CsvColumnType::Misfits::keep(std::int64_t row, std::string_view value)
 {
-    if (++count > 3)
-        return;
     if (value.size() > kShownBytes) {
         std::size_t cut = kShownBytes;
         while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
@@ -84,9 +82,25 @@ bool CsvColumnType::observe(std::string_view value, std::int64_t row)
         return !given_;
     }
 
+    // Every number and every date starts with a digit or a sign: the words
+    // of a text column are told at their first byte.
+    const char first = value.front();
+    if (!(first >= '0' && first <= '9') && first != '-' && first != '+') {
+        marks_[0].misfits.add(row, value);
+        marks_[1].misfits.add(row, value);
+        marks_[0].integer = marks_[1].integer = false;
+        notMoments_.add(row, value);
+        return !given_;
+    }
+
     const CsvCurrency currency = csvCurrency(value);
     const std::string_view bare = csvWithoutCurrency(value, currency);
-    std::array<std::optional<CsvNumber>, 2> numbers{readCsvNumber(bare, kMarks[0]), readCsvNumber(bare, kMarks[1])};
+    std::array<std::optional<CsvNumber>, 2> numbers;
+    numbers[0] = readCsvNumber(bare, kMarks[0]);
+    // Digits alone, with or without a sign, read alike with either mark.
+    const bool digitsAlone = numbers[0] && !numbers[0]->fraction
+                             && numbers[0]->integerDigits + (first == '-' || first == '+') == bare.size();
+    numbers[1] = digitsAlone ? numbers[0] : readCsvNumber(bare, kMarks[1]);
     if ((numbers[0] || numbers[1]) && currency != CsvCurrency::None) {
         if (currency_ != CsvCurrency::None && currency_ != currency)
             numbers = {}; // amounts in two currencies are no one column of numbers

@@ -66,7 +66,12 @@ private:
     struct Misfits {
         std::int64_t count = 0;
         std::vector<std::pair<std::int64_t, std::string>> first; // row and value, at most three
-        void add(std::int64_t row, std::string_view value);
+        void add(std::int64_t row, std::string_view value)
+        {
+            if (++count <= 3)
+                keep(row, value);
+        }
+        void keep(std::int64_t row, std::string_view value);
     };
     struct MarkReading {
         Misfits misfits; // values that are no number with this mark
