@@ -315,6 +315,13 @@ private slots:
         QTest::newRow("a currency sign left out")
             << QByteArray("PREIS\r\n12,50 \xE2\x82\xAC\r\n3 \xE2\x82\xAC\r\n")
             << "column PREIS: the currency sign \u20ac is left out of its values";
+        QTest::newRow("numbers that read either way")
+            << QByteArray("A;B\r\n1.234;1,5\r\n17;2.000 \xE2\x82\xAC\r\n")
+            << "column A is read with the decimal mark \",\" of the file, by which \"1.234\" is 1234\n"
+               "column B: the currency sign \u20ac is left out of its values";
+        QTest::newRow("numbers that read either way, with the point")
+            << QByteArray("A,B\n1.234,1.5\n") << "column A is read with the decimal mark \".\" of the file, by which "
+                                                  "\"1.234\" is 1.234";
         QTest::newRow("mostly words: no note") << QByteArray("NAME\r\nAnna\r\n12\r\nBert\r\n") << "";
         QTest::newRow("codes: no note") << QByteArray("ANLAGE\r\n0123\r\n4567\r\n4568\r\n") << "";
         QTest::newRow("half and half: no note") << QByteArray("A\r\n1\r\nx\r\n") << "";
@@ -390,7 +397,6 @@ private slots:
             const std::unique_ptr<TableSource> source = openCsv(file, options);
             QCOMPARE(row, -1LL);
             QCOMPARE(columnsText(*source) + "\n" + rowsText(*source), result);
-            QCOMPARE(source->notes(), std::vector<std::string>());
         } catch (const ImportError& error) {
             QCOMPARE(QString::fromStdString(error.reason()), result);
             QCOMPARE(qint64(error.row()), row);

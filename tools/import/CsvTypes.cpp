@@ -101,6 +101,8 @@ bool CsvColumnType::observe(std::string_view value, std::int64_t row)
     const bool digitsAlone = numbers[0] && !numbers[0]->fraction
                              && numbers[0]->integerDigits + (first == '-' || first == '+') == bare.size();
     numbers[1] = digitsAlone ? numbers[0] : readCsvNumber(bare, kMarks[1]);
+    if (numbers[0] && numbers[1] && !digitsAlone && eitherWay_.empty())
+        eitherWay_ = value.substr(0, kShownBytes);
     if ((numbers[0] || numbers[1]) && currency != CsvCurrency::None) {
         if (currency_ != CsvCurrency::None && currency_ != currency)
             numbers = {}; // amounts in two currencies are no one column of numbers
@@ -196,6 +198,13 @@ std::vector<std::string> CsvColumnType::notes(const std::string& name, CsvEncodi
     if ((type == ColumnType::Integer || type == ColumnType::Decimal) && currency_ != CsvCurrency::None)
         notes.push_back("column " + name + ": the currency sign " + csvCurrencyName(currency_)
                         + " is left out of its values");
+    if ((type == ColumnType::Integer || type == ColumnType::Decimal) && !eitherWay_.empty() && !onlyMark()) {
+        const char mark = this->mark(fileMark);
+        std::string read;
+        csvNumberValue(eitherWay_, mark, false, read);
+        notes.push_back("column " + name + " is read with the decimal mark " + markName(mark) + " of the file, by which \""
+                        + csvNameText(eitherWay_, encoding) + "\" is " + read);
+    }
     if (type != ColumnType::Text || given_ || code_ || !seen_)
         return notes;
     // The kind of value most of the column's values are, when most are one;

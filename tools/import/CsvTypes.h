@@ -59,7 +59,8 @@ public:
     // longest value in characters of the file's encoding.
     ImportColumn column(std::string name, CsvEncoding encoding, char fileMark) const;
     // What the import says about the column: why it stays text though most of
-    // its values are numbers or dates, that a currency sign is left out.
+    // its values are numbers or dates, that a currency sign is left out, which
+    // mark read numbers that either could.
     std::vector<std::string> notes(const std::string& name, CsvEncoding encoding, char fileMark) const;
 
 private:
@@ -92,6 +93,7 @@ private:
     Misfits notMoments_;
     bool time_ = false;
     CsvCurrency currency_ = CsvCurrency::None;
+    std::string eitherWay_; // the first number that reads differently with either mark ("1.234")
     std::size_t longestBytes_ = 0;
     std::size_t longestCharacters_ = 0; // when the bytes are UTF-8
 };
