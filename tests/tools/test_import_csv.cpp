@@ -322,6 +322,10 @@ private slots:
         QTest::newRow("numbers that read either way, with the point")
             << QByteArray("A,B\n1.234,1.5\n") << "column A is read with the decimal mark \".\" of the file, by which "
                                                   "\"1.234\" is 1.234";
+        QTest::newRow("a whole number beyond 64 bits")
+            << QByteArray("N\r\n1\r\n99999999999999999999\r\n2\r\n")
+            << "column N stays text: 1 of 3 values is beyond the whole numbers of 64 bits: row 2 "
+               "\"99999999999999999999\"";
         QTest::newRow("mostly words: no note") << QByteArray("NAME\r\nAnna\r\n12\r\nBert\r\n") << "";
         QTest::newRow("codes: no note") << QByteArray("ANLAGE\r\n0123\r\n4567\r\n4568\r\n") << "";
         QTest::newRow("half and half: no note") << QByteArray("A\r\n1\r\nx\r\n") << "";

@@ -30,6 +30,20 @@ int clampedInt(std::size_t number) { return static_cast<int>(std::min<std::size_
 
 std::string markName(char mark) { return std::string("\"") + mark + "\""; }
 
+// "column N stays text: 2 of 9 values are not numbers: row 2 "n/a", row 4 "-""
+std::string misfitNote(const std::string& name, const CsvColumnType::Misfits& misfits, std::int64_t values,
+                       const std::string& what, CsvEncoding encoding)
+{
+    std::string note = "column " + name + " stays text: " + groupedNumber(misfits.count) + " of "
+                       + groupedNumber(values) + " values " + (misfits.count == 1 ? "is " : "are ") + what;
+    const char* separator = ": ";
+    for (const auto& [row, value] : misfits.first) {
+        note += separator + ("row " + std::to_string(row) + " \"" + csvNameText(value, encoding) + "\"");
+        separator = ", ";
+    }
+    return note;
+}
+
 } // namespace
 
 std::optional<CsvGivenType> parseCsvGivenType(std::string_view name)
@@ -109,6 +123,9 @@ bool CsvColumnType::observe(std::string_view value, std::int64_t row)
         else
             currency_ = currency;
     }
+    if ((numbers[0] && !numbers[0]->fraction && !numbers[0]->fitsInt64)
+        || (numbers[1] && !numbers[1]->fraction && !numbers[1]->fitsInt64))
+        beyond64Bits_.add(row, value);
     for (std::size_t m = 0; m < kMarks.size(); ++m) {
         MarkReading& reading = marks_[m];
         const std::optional<CsvNumber>& number = numbers[m];
@@ -207,6 +224,11 @@ std::vector<std::string> CsvColumnType::notes(const std::string& name, CsvEncodi
     }
     if (type != ColumnType::Text || given_ || code_ || !seen_)
         return notes;
+    const MarkReading& read = reading(mark(fileMark));
+    if (read.fits() && !read.fraction && beyond64Bits_.count > 0) {
+        notes.push_back(misfitNote(name, beyond64Bits_, values_, "beyond the whole numbers of 64 bits", encoding));
+        return notes;
+    }
     // The kind of value most of the column's values are, when most are one;
     // numbers that fit either mark alike are named without one.
     const Misfits& comma = reading(',').misfits;
@@ -221,14 +243,7 @@ std::vector<std::string> CsvColumnType::notes(const std::string& name, CsvEncodi
     std::string kind = dates ? (one ? "a date" : "dates") : (one ? "a number" : "numbers");
     if (!dates && markMatters)
         kind += " with the decimal mark " + markName(&numbers == &comma ? ',' : '.');
-    std::string note = "column " + name + " stays text: " + groupedNumber(fewest.count) + " of "
-                       + groupedNumber(values_) + " values " + (one ? "is" : "are") + " not " + kind;
-    const char* separator = ": ";
-    for (const auto& [row, value] : fewest.first) {
-        note += separator + ("row " + std::to_string(row) + " \"" + csvNameText(value, encoding) + "\"");
-        separator = ", ";
-    }
-    notes.push_back(note);
+    notes.push_back(misfitNote(name, fewest, values_, "not " + kind, encoding));
     return notes;
 }
 

@@ -43,6 +43,19 @@ const char* csvGivenTypeName(CsvGivenType type);
 
 class CsvColumnType {
 public:
+    // Values that do not fit a kind of value: how many, and the first three
+    // with their rows, as a note shows them.
+    struct Misfits {
+        std::int64_t count = 0;
+        std::vector<std::pair<std::int64_t, std::string>> first; // row and value, at most three
+        void add(std::int64_t row, std::string_view value)
+        {
+            if (++count <= 3)
+                keep(row, value);
+        }
+        void keep(std::int64_t row, std::string_view value);
+    };
+
     explicit CsvColumnType(std::optional<CsvGivenType> given = std::nullopt) : given_(given) {}
 
     // One value of the column, from data row `row`. An empty one says nothing
@@ -64,16 +77,6 @@ public:
     std::vector<std::string> notes(const std::string& name, CsvEncoding encoding, char fileMark) const;
 
 private:
-    struct Misfits {
-        std::int64_t count = 0;
-        std::vector<std::pair<std::int64_t, std::string>> first; // row and value, at most three
-        void add(std::int64_t row, std::string_view value)
-        {
-            if (++count <= 3)
-                keep(row, value);
-        }
-        void keep(std::int64_t row, std::string_view value);
-    };
     struct MarkReading {
         Misfits misfits; // values that are no number with this mark
         bool integer = true;
@@ -91,6 +94,7 @@ private:
     std::int64_t values_ = 0;
     std::array<MarkReading, 2> marks_; // ',' and '.'
     Misfits notMoments_;
+    Misfits beyond64Bits_; // whole numbers too large for an Integer column
     bool time_ = false;
     CsvCurrency currency_ = CsvCurrency::None;
     std::string eitherWay_; // the first number that reads differently with either mark ("1.234")
