@@ -308,7 +308,7 @@ private slots:
             << "column V stays text: 1 of 3 values is not a number with the decimal mark \",\": row 3 \"3.5\"";
         QTest::newRow("a long value shown cut, in the file's encoding")
             << QByteArray("N\r\n1\r\n2\r\n\xE4" + QByteArray(50, 'x') + "\r\n")
-            << "column N stays text: 1 of 3 values is not a number: row 3 \"\u00e4" + QString(39, 'x') + "\"";
+            << "column N stays text: 1 of 3 values is not a number: row 3 \"\u00e4" + QString(39, 'x') + "\u2026\"";
         QTest::newRow("two currencies")
             << QByteArray("PREIS\r\n12,50 \xE2\x82\xAC\r\n3 $\r\n4 \xE2\x82\xAC\r\n")
             << "column PREIS stays text: 1 of 3 values is not a number with the decimal mark \",\": row 2 \"3 $\"";

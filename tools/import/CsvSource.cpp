@@ -91,7 +91,7 @@ CsvSource::CsvSource(std::filesystem::path path, const CsvOptions& options)
         for (std::size_t k = 0; k < types.size(); ++k) {
             const std::string_view value = record.field(k);
             if (!types[k].observe(value, row))
-                fail(row, "the value \"" + csvNameText(value, given) + "\" of column "
+                fail(row, "the value \"" + csvShownValue(value, given) + "\" of column "
                               + csvNameText(header.names[k], given) + " on line " + std::to_string(record.line())
                               + " is not of the type " + csvGivenTypeName(*types[k].given())
                               + " given to the column");

@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::array<char, 2> kMarks{',', '.'};
 
-// A value shown in a note is cut to this many bytes, at a character's start.
-constexpr std::size_t kShownBytes = 40;
-
 bool isCode(std::string_view value)
 {
     if (value.size() < 2 || value.front() != '0')
@@ -38,7 +35,7 @@ std::string misfitNote(const std::string& name, const CsvColumnType::Misfits& mi
                        + groupedNumber(values) + " values " + (misfits.count == 1 ? "is " : "are ") + what;
     const char* separator = ": ";
     for (const auto& [row, value] : misfits.first) {
-        note += separator + ("row " + std::to_string(row) + " \"" + csvNameText(value, encoding) + "\"");
+        note += separator + ("row " + std::to_string(row) + " \"" + csvShownValue(value, encoding) + "\"");
         separator = ", ";
     }
     return note;
@@ -70,13 +67,8 @@ const char* csvGivenTypeName(CsvGivenType type)
 
 void CsvColumnType::Misfits::keep(std::int64_t row, std::string_view value)
 {
-    if (value.size() > kShownBytes) {
-        std::size_t cut = kShownBytes;
-        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
-            --cut; // not inside a UTF-8 character
-        value = value.substr(0, cut);
-    }
-    first.emplace_back(row, value);
+    // A byte more than is shown tells that the value goes on.
+    first.emplace_back(row, value.substr(0, kCsvShownBytes + 4));
 }
 
 bool CsvColumnType::observe(std::string_view value, std::int64_t row)
@@ -116,7 +108,7 @@ bool CsvColumnType::observe(std::string_view value, std::int64_t row)
                              && numbers[0]->integerDigits + (first == '-' || first == '+') == bare.size();
     numbers[1] = digitsAlone ? numbers[0] : readCsvNumber(bare, kMarks[1]);
     if (numbers[0] && numbers[1] && !digitsAlone && eitherWay_.empty())
-        eitherWay_ = value.substr(0, kShownBytes);
+        eitherWay_ = value.substr(0, kCsvShownBytes + 4);
     if ((numbers[0] || numbers[1]) && currency != CsvCurrency::None) {
         if (currency_ != CsvCurrency::None && currency_ != currency)
             numbers = {}; // amounts in two currencies are no one column of numbers
@@ -220,7 +212,7 @@ std::vector<std::string> CsvColumnType::notes(const std::string& name, CsvEncodi
         std::string read;
         csvNumberValue(eitherWay_, mark, false, read);
         notes.push_back("column " + name + " is read with the decimal mark " + markName(mark) + " of the file, by which \""
-                        + csvNameText(eitherWay_, encoding) + "\" is " + read);
+                        + csvShownValue(eitherWay_, encoding) + "\" is " + read);
     }
     if (type != ColumnType::Text || given_ || code_ || !seen_)
         return notes;
