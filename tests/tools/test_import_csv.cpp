@@ -244,6 +244,31 @@ private slots:
             << QByteArray("DE;ISO\r\n15.03.2024 06:30;2024-03-15T06:30:15\r\n16.03.2024;2024-03-16 23:59:59\r\n")
             << none << none << "DE:DateTime ISO:DateTime"
             << "2024-03-15 06:30:00|2024-03-15 06:30:15\n2024-03-16 00:00:00|2024-03-16 23:59:59";
+        QTest::newRow("days and months of one digit, years of two, times")
+            << QByteArray("DAY;SHORT;TIME;SECONDS\r\n2.3.2024;02.03.24;02.03.2024 14:30;02.03.2024 14:30:15\r\n"
+                          "31.12.1999;31.12.29;5.3.24 9:05;2024-03-15\r\n1.1.2000;1.1.30;;\r\n")
+            << none << none << "DAY:Date SHORT:Date TIME:DateTime SECONDS:DateTime"
+            << "2024-03-02|2024-03-02|2024-03-02 14:30:00|2024-03-02 14:30:15\n"
+               "1999-12-31|2029-12-31|2024-03-05 09:05:00|2024-03-15 00:00:00\n2000-01-01|1930-01-01|NULL|NULL";
+        QTest::newRow("thousands and currency, decimal comma")
+            << QByteArray("BETRAG;MENGE;PREIS;EURO\r\n12.345,6;1.234;12,50 \xE2\x82\xAC;1 EUR\r\n"
+                          "-1.000.000,25;17;3\xE2\x82\xAC;2.000 EUR\r\n")
+            << none << none << "BETRAG:Decimal(9,2) MENGE:Integer PREIS:Decimal(4,2) EURO:Integer"
+            << "12345.6|1234|12.50|1\n-1000000.25|17|3|2000";
+        QTest::newRow("thousands and currency, decimal point")
+            << QByteArray("AMOUNT,QTY,PRICE\n\"12,345.6\",1.234,3.99 $\n\"-1,000,000.25\",17,12$\n") << none
+            << none << "AMOUNT:Decimal(9,2) QTY:Decimal(5,3) PRICE:Decimal(4,2)"
+            << "12345.6|1.234|3.99\n-1000000.25|17|12";
+        QTest::newRow("1.234 alone: the decimal comma of a file separated by ;")
+            << QByteArray("A;B\r\n1.234;x\r\n") << none << none << "A:Integer B:Text(1)" << "1234|x";
+        QTest::newRow("1.234 alone: the decimal point of a file separated by ,")
+            << QByteArray("A,B\n1.234,x\n") << none << none << "A:Decimal(4,3) B:Text(1)" << "1.234|x";
+        QTest::newRow("1.234 beside numbers that show the point")
+            << QByteArray("A;B\r\n1.234;2.5\r\n") << none << none << "A:Decimal(4,3) B:Decimal(2,1)"
+            << "1.234|2.5";
+        QTest::newRow("groups that are no groups")
+            << QByteArray("A;B;C;D\r\n1.23;12.34.567;0.123.456;1.234,5.6\r\n1,5;1;1;1\r\n") << none << none
+            << "A:Text(4) B:Text(9) C:Text(9) D:Text(9)" << "1.23|12.34.567|0.123.456|1.234,5.6\n1,5|1|1|1";
         QTest::newRow("empty fields")
             << QByteArray("ID;NAME;N;EMPTY\r\n1;;;\r\n2;\"\";\"\";\r\n;x;5;\r\n") << none << none
             << "ID:Integer NAME:Text(1) N:Integer EMPTY:Text(0)" << "1|NULL|NULL|NULL\n2||NULL|NULL\nNULL|x|5|NULL";
@@ -265,6 +290,121 @@ private slots:
         QCOMPARE(source->tableName(), std::string("t"));
         QCOMPARE(columnsText(*source), columns);
         QCOMPARE(rowsText(*source), rows);
+    }
+
+    void notesTheColumnsLeftAsText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("words among numbers")
+            << QByteArray("ID;ZAEHLER\r\n1;10\r\n2;n/a\r\n3;12\r\n4;-\r\n5;13\r\n6;14\r\n7;x\r\n8;15\r\n"
+                          "9;?\r\n10;\r\n")
+            << "column ZAEHLER stays text: 4 of 9 values are not numbers: row 2 \"n/a\", row 4 \"-\", row 7 \"x\"";
+        QTest::newRow("a day that does not exist")
+            << QByteArray("ADAT\r\n15.03.2024\r\n31.02.2024\r\n16.03.2024\r\n")
+            << "column ADAT stays text: 1 of 3 values is not a date: row 2 \"31.02.2024\"";
+        QTest::newRow("the other decimal mark")
+            << QByteArray("V\r\n1,5\r\n2,5\r\n3.5\r\n")
+            << "column V stays text: 1 of 3 values is not a number with the decimal mark \",\": row 3 \"3.5\"";
+        QTest::newRow("a long value shown cut, in the file's encoding")
+            << QByteArray("N\r\n1\r\n2\r\n\xE4" + QByteArray(50, 'x') + "\r\n")
+            << "column N stays text: 1 of 3 values is not a number: row 3 \"\u00e4" + QString(39, 'x') + "\u2026\"";
+        QTest::newRow("two currencies")
+            << QByteArray("PREIS\r\n12,50 \xE2\x82\xAC\r\n3 $\r\n4 \xE2\x82\xAC\r\n")
+            << "column PREIS stays text: 1 of 3 values is not a number with the decimal mark \",\": row 2 \"3 $\"";
+        QTest::newRow("a currency sign left out")
+            << QByteArray("PREIS\r\n12,50 \xE2\x82\xAC\r\n3 \xE2\x82\xAC\r\n")
+            << "column PREIS: the currency sign \u20ac is left out of its values";
+        QTest::newRow("numbers that read either way")
+            << QByteArray("A;B\r\n1.234;1,5\r\n17;2.000 \xE2\x82\xAC\r\n")
+            << "column A is read with the decimal mark \",\" of the file, by which \"1.234\" is 1234\n"
+               "column B: the currency sign \u20ac is left out of its values";
+        QTest::newRow("numbers that read either way, with the point")
+            << QByteArray("A,B\n1.234,1.5\n") << "column A is read with the decimal mark \".\" of the file, by which "
+                                                  "\"1.234\" is 1.234";
+        QTest::newRow("a whole number beyond 64 bits")
+            << QByteArray("N\r\n1\r\n99999999999999999999\r\n2\r\n")
+            << "column N stays text: 1 of 3 values is beyond the whole numbers of 64 bits: row 2 "
+               "\"99999999999999999999\"";
+        QTest::newRow("mostly words: no note") << QByteArray("NAME\r\nAnna\r\n12\r\nBert\r\n") << "";
+        QTest::newRow("codes: no note") << QByteArray("ANLAGE\r\n0123\r\n4567\r\n4568\r\n") << "";
+        QTest::newRow("half and half: no note") << QByteArray("A\r\n1\r\nx\r\n") << "";
+    }
+
+    void notesTheColumnsLeftAsText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, notes);
+        TempDir dir;
+        const std::unique_ptr<TableSource> source = openCsv(dir.write("in.csv", bytes.toStdString()), optionsFor({}, {}));
+        QStringList lines;
+        for (const std::string& note : source->notes())
+            lines << QString::fromStdString(note);
+        QCOMPARE(lines.join('\n'), notes);
+    }
+
+    // A type given to a column: the values that do not fit it fail the file
+    // in the first pass, naming the row; those that fit are read in it.
+    void givenTypes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<QString>("result"); // the reason, or the columns and rows
+        QTest::newRow("integer given, a decimal")
+            << QByteArray("ID;N\r\n1;5\r\n2;1,5\r\n") << QStringList{"N=integer"} << 2LL
+            << "the value \"1,5\" of column N on line 3 is not of the type integer given to the column";
+        QTest::newRow("date given, a word") << QByteArray("D\r\n01.02.2024\r\nsoon\r\n") << QStringList{"d=date"}
+                                            << 2LL
+                                            << "the value \"soon\" of column D on line 3 is not of the type date "
+                                               "given to the column";
+        QTest::newRow("decimal given, a code") << QByteArray("N\r\n1,5\r\n007\r\n") << QStringList{"N=decimal"}
+                                               << 2LL
+                                               << "the value \"007\" of column N on line 3 is not of the type "
+                                                  "decimal given to the column";
+        QTest::newRow("decimal given, another decimal mark")
+            << QByteArray("N\r\n1,5\r\n2.5\r\n") << QStringList{"N=decimal"} << 2LL
+            << "the value \"2.5\" of column N on line 3 is not of the type decimal given to the column";
+        QTest::newRow("a column the header does not name")
+            << QByteArray("A\r\n1\r\n") << QStringList{"B=integer"} << 0LL
+            << "a type is given to the column B, which the header does not name";
+        QTest::newRow("text given keeps the values as written")
+            << QByteArray("ID;N\r\n1;1.234\r\n") << QStringList{"ID=text"} << -1LL << "ID:Text(1) N:Integer\n1|1234";
+        QTest::newRow("decimal given to whole numbers")
+            << QByteArray("N\r\n1\r\n22\r\n") << QStringList{"n=decimal"} << -1LL << "N:Decimal(2,0)\n1\n22";
+        QTest::newRow("date given, times too")
+            << QByteArray("D\r\n1.2.24\r\n01.02.2024 10:00\r\n") << QStringList{"D=date"} << -1LL
+            << "D:DateTime\n2024-02-01 00:00:00\n2024-02-01 10:00:00";
+        QTest::newRow("integer given, thousands")
+            << QByteArray("N;M\r\n1.234;2,5\r\n") << QStringList{"N=integer", "M=decimal"} << -1LL
+            << "N:Integer M:Decimal(2,1)\n1234|2.5";
+        QTest::newRow("a name in Windows-1252")
+            << QByteArray("Z\xC4HLER\r\n1\r\n") << QStringList{"Z\u00c4HLER=text"} << -1LL
+            << "Z\u00c4HLER:Text(1)\n1";
+    }
+
+    void givenTypes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, given);
+        QFETCH(qint64, row);
+        QFETCH(QString, result);
+        TempDir dir;
+        CsvOptions options = optionsFor({}, {});
+        for (const QString& column : given) {
+            const qsizetype equals = column.indexOf('=');
+            options.columnTypes.emplace_back(column.left(equals).toStdString(),
+                                             *parseCsvGivenType(column.mid(equals + 1).toStdString()));
+        }
+        const auto file = dir.write("in.csv", bytes.toStdString());
+        try {
+            const std::unique_ptr<TableSource> source = openCsv(file, options);
+            QCOMPARE(row, -1LL);
+            QCOMPARE(columnsText(*source) + "\n" + rowsText(*source), result);
+        } catch (const ImportError& error) {
+            QCOMPARE(QString::fromStdString(error.reason()), result);
+            QCOMPARE(qint64(error.row()), row);
+        }
     }
 
     // A file as the related-data download writes it (CR LF, a ';' after every

@@ -267,6 +267,56 @@ private slots:
         QVERIFY(!std::filesystem::exists(fresh));
     }
 
+    // A column that stays text is named on standard error, with the values
+    // that kept it so, also under --quiet; --dry-run shows the same and the
+    // columns' types, and creates no database.
+    void notesOnColumnsAndTheDryRun()
+    {
+        const TempDir dir;
+        const auto csv = dir.write("odd.csv", "ANLAGE;ADAT;V_ZWSTAND;ZAEHLER\r\n"
+                                              "0000000001;2.3.24;1.234,5 \xE2\x82\xAC;10\r\n"
+                                              "0000000002;15.07.2024 06:30;88;n/a\r\n"
+                                              "0000000003;01.02.2024;7;12\r\n");
+        const QByteArray notes[] = {"column V_ZWSTAND: the currency sign \xE2\x82\xAC is left out of its values",
+                                    "column ZAEHLER stays text: 1 of 3 values is not a number: row 2 \"n/a\""};
+        const auto fresh = dir.file("fresh.db");
+        for (const QStringList& where : {QStringList{"--into", text(fresh)}, QStringList()}) {
+            const Run dry = runImport(QStringList{"csv", text(csv), "--table", "eimport", "--dry-run"} + where);
+            QCOMPARE(dry.exitCode, 0);
+            QVERIFY2(dry.err.isEmpty(), dry.err.constData());
+            QCOMPARE(dry.out, "table eimport, 3 rows:\n"
+                              "  ANLAGE     text(10)\n"
+                              "  ADAT       datetime\n"
+                              "  V_ZWSTAND  decimal(5,1)\n"
+                              "  ZAEHLER    text(3)\n"
+                              "  note: " + notes[0] + "\n  note: " + notes[1] + "\n");
+            QVERIFY(!std::filesystem::exists(fresh));
+        }
+
+        const Run run = runImport({"csv", text(csv), "--table", "eimport", "--into", text(fresh), "--quiet"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray());
+        const QByteArray prefix = "pellmor-import: warning: " + text(csv).toUtf8() + ", table eimport: ";
+        QCOMPARE(run.err, prefix + notes[0] + "\n" + prefix + notes[1] + "\n");
+        QCOMPARE(one(fresh, "SELECT group_concat(ADAT || '/' || ZAEHLER, ' ') FROM eimport"),
+                 std::string("2024-03-02 00:00:00/10 2024-07-15 06:30:00/n/a 2024-02-01 00:00:00/12"));
+    }
+
+    void aValueThatDoesNotFitItsGivenTypeChangesNothing()
+    {
+        const TempDir dir;
+        const auto db = existingDatabase(dir);
+        const auto csv = dir.write("readings.csv", kReadings);
+        const QByteArray before = fingerprint(db);
+        const Run run = runImport(
+            {"csv", text(csv), "--table", "eimport", "--into", text(db), "--column", "v_zwstand=integer"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "pellmor-import: " + text(csv).toUtf8()
+                              + ", table eimport, row 1: the value \"1234,500\" of column V_ZWSTAND on line 2 is not "
+                                "of the type integer given to the column\n");
+        QCOMPARE(fingerprint(db), before);
+    }
+
     void aLockedOrReadOnlyDatabaseIsNotWritten()
     {
         const TempDir dir;
@@ -363,6 +413,8 @@ private slots:
         QTest::newRow("value missing") << QStringList{"access", "a.mdb", "--into"};
         QTest::newRow("bad separator") << QStringList{"csv", "a.csv", "--table", "t", "--separator", "|"};
         QTest::newRow("unknown option") << QStringList{"access", "a.mdb", "--fast"};
+        QTest::newRow("unknown column type") << QStringList{"csv", "a.csv", "--table", "t", "--column", "N=float"};
+        QTest::newRow("column type without a name") << QStringList{"csv", "a.csv", "--table", "t", "--column", "=text"};
         // A value that reads "--help" is the value, and the CSV import still needs its table.
         QTest::newRow("--help as a value") << QStringList{"csv", "a.csv", "--into", "--help"};
     }

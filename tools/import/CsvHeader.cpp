@@ -30,6 +30,13 @@ std::string folded(std::string_view name)
 
 } // namespace
 
+bool sameCsvName(std::string_view headerName, std::string_view given)
+{
+    const std::string wanted = folded(given);
+    // Which encoding the file has is only known after the whole of it is read.
+    return folded(headerName) == wanted || folded(csvNameText(headerName, CsvEncoding::Windows1252)) == wanted;
+}
+
 CsvHeader readCsvHeader(const CsvParser& record, std::optional<CsvEncoding> encoding)
 {
     CsvHeader header;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellmor::importing {
@@ -27,6 +28,10 @@ struct CsvHeader {
     // and the same empty field of each row is no value.
     bool trailingSeparator = false;
 };
+
+// Whether a name of the header (bytes of the file) is the name given on the
+// command line (UTF-8), the way SQLite compares names.
+bool sameCsvName(std::string_view headerName, std::string_view given);
 
 // The header from the parser's current record. `encoding` (when known) only
 // serves to show a name in a message.

@@ -26,6 +26,7 @@ public:
     const std::string& tableName() const override { return table_; }
     const std::vector<ImportColumn>& columns() const override { return columns_; }
     std::optional<std::int64_t> expectedRows() const override { return rows_; }
+    std::vector<std::string> notes() const override { return notes_; }
     std::int64_t readRows(const std::function<void(const Row&)>& sink) override;
 
 private:
@@ -37,6 +38,7 @@ private:
     std::int64_t pass(bool first, OnHeader onHeader, OnRow onRow);
     void checkValueCount(const CsvParser& record, std::int64_t row) const;
     void fillRow(const CsvParser& record, std::int64_t row);
+    std::vector<CsvColumnType> columnTypes(const CsvHeader& header) const;
     void setNull(std::size_t column);
     std::string& valueAt(std::size_t column);
 
@@ -48,6 +50,8 @@ private:
     bool trailingSeparator_ = false;
     std::size_t columnCount_ = 0;
     std::vector<ImportColumn> columns_;
+    std::vector<char> marks_; // the decimal mark of each column's numbers
+    std::vector<std::string> notes_;
     std::int64_t rows_ = 0;
     CsvFile::Stamp stamp_;
     // The row handed to the sink and the room of its values while they are
@@ -80,13 +84,17 @@ CsvSource::CsvSource(std::filesystem::path path, const CsvOptions& options)
                 fail(0, "the header is not UTF-8 text, though the file was given as UTF-8");
             utf8 = false;
         }
-        types.resize(header.names.size());
+        types = columnTypes(header);
     };
     const auto onRow = [&](const CsvParser& record, std::int64_t row) {
         checkValueCount(record, row);
         for (std::size_t k = 0; k < types.size(); ++k) {
             const std::string_view value = record.field(k);
-            types[k].observe(value);
+            if (!types[k].observe(value, row))
+                fail(row, "the value \"" + csvShownValue(value, given) + "\" of column "
+                              + csvNameText(header.names[k], given) + " on line " + std::to_string(record.line())
+                              + " is not of the type " + csvGivenTypeName(*types[k].given())
+                              + " given to the column");
             if (!utf8 || given == CsvEncoding::Windows1252 || isCsvUtf8(value))
                 continue;
             if (given)
@@ -98,10 +106,35 @@ CsvSource::CsvSource(std::filesystem::path path, const CsvOptions& options)
     rows_ = pass(true, onHeader, onRow);
 
     encoding_ = given ? *given : utf8 ? CsvEncoding::Utf8 : CsvEncoding::Windows1252;
-    for (std::size_t k = 0; k < types.size(); ++k)
-        columns_.push_back(types[k].column(csvNameText(header.names[k], encoding_), encoding_));
+    const char fileMark = csvFileMark(types, separator_);
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        std::string name = csvNameText(header.names[k], encoding_);
+        for (std::string& note : types[k].notes(name, encoding_, fileMark))
+            notes_.push_back(std::move(note));
+        columns_.push_back(types[k].column(std::move(name), encoding_, fileMark));
+        marks_.push_back(types[k].mark(fileMark));
+    }
     row_.resize(columns_.size());
     spare_.resize(columns_.size());
+}
+
+// A type given to a column the header does not name is a mistake the user
+// wants to hear of, not to have ignored.
+std::vector<CsvColumnType> CsvSource::columnTypes(const CsvHeader& header) const
+{
+    std::vector<std::optional<CsvGivenType>> given(header.names.size());
+    for (const auto& [name, type] : options_.columnTypes) {
+        bool named = false;
+        for (std::size_t k = 0; k < header.names.size(); ++k) {
+            if (sameCsvName(header.names[k], name)) {
+                given[k] = type;
+                named = true;
+            }
+        }
+        if (!named)
+            fail(0, "a type is given to the column " + name + ", which the header does not name");
+    }
+    return std::vector<CsvColumnType>(given.begin(), given.end());
 }
 
 // Reads the file once: the header record to onHeader (with the file's stamp),
@@ -192,10 +225,8 @@ void CsvSource::fillRow(const CsvParser& record, std::int64_t row)
         bool fits = true;
         switch (type) {
         case ColumnType::Integer:
-            fits = csvIntegerValue(field, value);
-            break;
         case ColumnType::Decimal:
-            fits = csvDecimalValue(field, value);
+            fits = csvNumberValue(field, marks_[k], type == ColumnType::Integer, value);
             break;
         case ColumnType::Date:
             fits = csvDateValue(field, value);

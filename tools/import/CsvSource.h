@@ -20,6 +20,7 @@
 #pragma once
 
 #include "tools/import/CsvDialect.h"
+#include "tools/import/CsvTypes.h"
 #include "tools/import/ImportSource.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pellmor::importing {
 
@@ -41,13 +44,19 @@ struct CsvOptions {
     // as UTF-8, a byte that is not UTF-8 is an error rather than a reason to
     // read the file otherwise. A UTF-8 byte-order mark is skipped either way.
     std::optional<CsvEncoding> encoding;
+    // Types given to columns by name (compared as SQLite compares names): a
+    // value that does not fit its column's type fails the file, naming its row.
+    std::vector<std::pair<std::string, CsvGivenType>> columnTypes;
     // Called after every block of the first pass with the bytes read so far
     // and the file's size.
     std::function<void(std::uint64_t bytesRead, std::uint64_t fileBytes)> progress;
 };
 
 // Reads the file through once; throws ImportError when it cannot be read or
-// is not a table (empty, a bad header, a ragged row, an open quotation mark).
+// is not a table (empty, a bad header, a ragged row, an open quotation mark,
+// a value that does not fit the type given to its column, a type given to a
+// column the header does not name). notes() says which columns stay text
+// though most of their values are numbers or dates.
 std::unique_ptr<TableSource> openCsv(const std::filesystem::path& file, const CsvOptions& options);
 
 } // namespace pellmor::importing

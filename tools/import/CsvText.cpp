@@ -88,4 +88,15 @@ std::string csvNameText(std::string_view bytes, std::optional<CsvEncoding> encod
     return out;
 }
 
+std::string csvShownValue(std::string_view bytes, std::optional<CsvEncoding> encoding)
+{
+    if (bytes.size() <= kCsvShownBytes)
+        return csvNameText(bytes, encoding);
+    std::size_t cut = kCsvShownBytes;
+    // Windows-1252 has no such bytes in the middle of a character; UTF-8 has.
+    while (encoding != CsvEncoding::Windows1252 && cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    return csvNameText(bytes.substr(0, cut), encoding) + "\u2026";
+}
+
 } // namespace pellmor::importing

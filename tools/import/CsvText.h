@@ -5,6 +5,7 @@
 
 #include "tools/import/CsvDialect.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,10 @@ void assignCsvText(std::string& out, std::string_view bytes, CsvEncoding encodin
 // A name of the header as text for a message: in the encoding when known, else
 // as it is when it is UTF-8 and as Windows-1252 when not.
 std::string csvNameText(std::string_view bytes, std::optional<CsvEncoding> encoding);
+
+// A value as a message shows it: as csvNameText, cut after kCsvShownBytes bytes
+// at the start of a character, the cut marked with "…".
+constexpr std::size_t kCsvShownBytes = 40;
+std::string csvShownValue(std::string_view bytes, std::optional<CsvEncoding> encoding);
 
 } // namespace pellmor::importing

@@ -4,243 +4,270 @@
 #include "tools/import/CsvTypes.h"
 
 #include "config/Utf8.h"
+#include "tools/import/CsvMoment.h"
+#include "tools/import/CsvText.h"
+#include "tools/import/ProgressDisplay.h"
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 
 namespace pellmor::importing {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr std::array<char, 2> kMarks{',', '.'};
 
-struct Number {
-    std::size_t integerDigits;
-    std::size_t fractionDigits;
-    char point; // '.' or ',', 0 for a whole number
-};
-
-// "-1234,50" → {4, 2, ','}. Digits are required on both sides of the point.
-std::optional<Number> readNumber(std::string_view value)
+bool isCode(std::string_view value)
 {
-    std::size_t i = 0;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
-        ++i;
-    const std::size_t first = i;
-    while (i < value.size() && isDigit(value[i]))
-        ++i;
-    const std::size_t integerDigits = i - first;
-    if (integerDigits == 0 || (integerDigits > 1 && value[first] == '0'))
-        return std::nullopt;
-    if (i == value.size())
-        return Number{integerDigits, 0, 0};
-    const char point = value[i++];
-    if (point != '.' && point != ',')
-        return std::nullopt;
-    const std::size_t fraction = i;
-    while (i < value.size() && isDigit(value[i]))
-        ++i;
-    if (i == fraction || i != value.size())
-        return std::nullopt;
-    return Number{integerDigits, i - fraction, point};
-}
-
-bool fitsInt64(std::string_view value, const Number& number)
-{
-    if (number.integerDigits != 19)
-        return number.integerDigits < 19;
-    const std::string_view digits = value.substr(value.size() - 19);
-    return digits <= (value.front() == '-' ? "9223372036854775808" : "9223372036854775807");
-}
-
-struct Moment {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    bool hasTime = false;
-};
-
-// The number written by `count` digits at `at`, or -1 when they are not all digits.
-int digitsAt(std::string_view text, std::size_t at, std::size_t count)
-{
-    int number = 0;
-    for (std::size_t k = at; k < at + count; ++k) {
-        if (!isDigit(text[k]))
-            return -1;
-        number = number * 10 + (text[k] - '0');
-    }
-    return number;
-}
-
-bool isDay(int year, int month, int day)
-{
-    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1])
+    if (value.size() < 2 || value.front() != '0')
         return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month != 2 || day <= 28 || leap;
-}
-
-// "dd.mm.yyyy" or "yyyy-mm-dd", then optionally " hh:mm" or " hh:mm:ss"
-// (ISO also with "T"); a day that does not exist (30.02.2024) is no date.
-std::optional<Moment> readMoment(std::string_view value)
-{
-    if (value.size() < 10)
-        return std::nullopt;
-    Moment moment;
-    bool iso = false;
-    if (value[2] == '.' && value[5] == '.') {
-        moment.day = digitsAt(value, 0, 2);
-        moment.month = digitsAt(value, 3, 2);
-        moment.year = digitsAt(value, 6, 4);
-    } else if (value[4] == '-' && value[7] == '-') {
-        iso = true;
-        moment.year = digitsAt(value, 0, 4);
-        moment.month = digitsAt(value, 5, 2);
-        moment.day = digitsAt(value, 8, 2);
-    } else {
-        return std::nullopt;
-    }
-    if (!isDay(moment.year, moment.month, moment.day))
-        return std::nullopt;
-    if (value.size() == 10)
-        return moment;
-    const std::string_view time = value.substr(11);
-    if (!(value[10] == ' ' || (iso && value[10] == 'T')) || (time.size() != 5 && time.size() != 8)
-        || time[2] != ':' || (time.size() == 8 && time[5] != ':'))
-        return std::nullopt;
-    moment.hour = digitsAt(time, 0, 2);
-    moment.minute = digitsAt(time, 3, 2);
-    moment.second = time.size() == 8 ? digitsAt(time, 6, 2) : 0;
-    if (moment.hour < 0 || moment.hour > 23 || moment.minute < 0 || moment.minute > 59 || moment.second < 0
-        || moment.second > 59)
-        return std::nullopt;
-    moment.hasTime = true;
-    return moment;
-}
-
-void putDigits(char* at, int number, int count)
-{
-    for (int k = count - 1; k >= 0; --k) {
-        at[k] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    }
-}
-
-// "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" with the time.
-void assignMoment(std::string& out, const Moment& moment, bool withTime)
-{
-    out.assign(withTime ? 19 : 10, '-');
-    char* text = out.data();
-    putDigits(text, moment.year, 4);
-    putDigits(text + 5, moment.month, 2);
-    putDigits(text + 8, moment.day, 2);
-    if (!withTime)
-        return;
-    text[10] = ' ';
-    putDigits(text + 11, moment.hour, 2);
-    text[13] = ':';
-    putDigits(text + 14, moment.minute, 2);
-    text[16] = ':';
-    putDigits(text + 17, moment.second, 2);
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int clampedInt(std::size_t number) { return static_cast<int>(std::min<std::size_t>(number, INT_MAX)); }
 
+std::string markName(char mark) { return std::string("\"") + mark + "\""; }
+
+// "column N stays text: 2 of 9 values are not numbers: row 2 "n/a", row 4 "-""
+std::string misfitNote(const std::string& name, const CsvColumnType::Misfits& misfits, std::int64_t values,
+                       const std::string& what, CsvEncoding encoding)
+{
+    std::string note = "column " + name + " stays text: " + groupedNumber(misfits.count) + " of "
+                       + groupedNumber(values) + " values " + (misfits.count == 1 ? "is " : "are ") + what;
+    const char* separator = ": ";
+    for (const auto& [row, value] : misfits.first) {
+        note += separator + ("row " + std::to_string(row) + " \"" + csvShownValue(value, encoding) + "\"");
+        separator = ", ";
+    }
+    return note;
+}
+
 } // namespace
 
-void CsvColumnType::observe(std::string_view value)
+std::optional<CsvGivenType> parseCsvGivenType(std::string_view name)
+{
+    for (const CsvGivenType type : {CsvGivenType::Text, CsvGivenType::Integer, CsvGivenType::Decimal, CsvGivenType::Date})
+        if (name == csvGivenTypeName(type))
+            return type;
+    return std::nullopt;
+}
+
+const char* csvGivenTypeName(CsvGivenType type)
+{
+    switch (type) {
+    case CsvGivenType::Integer:
+        return "integer";
+    case CsvGivenType::Decimal:
+        return "decimal";
+    case CsvGivenType::Date:
+        return "date";
+    default:
+        return "text";
+    }
+}
+
+void CsvColumnType::Misfits::keep(std::int64_t row, std::string_view value)
+{
+    // A byte more than is shown tells that the value goes on.
+    first.emplace_back(row, value.substr(0, kCsvShownBytes + 4));
+}
+
+bool CsvColumnType::observe(std::string_view value, std::int64_t row)
 {
     if (value.empty())
-        return;
+        return true;
     seen_ = true;
+    ++values_;
     longestBytes_ = std::max(longestBytes_, value.size());
     // No value has more characters than bytes: most values need no count.
     if (value.size() > longestCharacters_)
         longestCharacters_ = std::max(longestCharacters_, config::utf8::characterCount(value));
-    if (integer_ || decimal_) {
-        const std::optional<Number> number = readNumber(value);
-        if (!number) {
-            integer_ = decimal_ = false;
-        } else {
-            integer_ = integer_ && number->point == 0 && fitsInt64(value, *number);
-            if (number->point != 0) {
-                decimal_ = decimal_ && (point_ == 0 || point_ == number->point);
-                point_ = number->point;
-            }
-            integerDigits_ = std::max(integerDigits_, number->integerDigits);
-            fractionDigits_ = std::max(fractionDigits_, number->fractionDigits);
-        }
+    if (given_ == CsvGivenType::Text || code_)
+        return true;
+    if (isCode(value)) {
+        code_ = true; // neither number nor date can the column be any more
+        return !given_;
     }
-    if (date_ || dateTime_) {
-        const std::optional<Moment> moment = readMoment(value);
-        if (!moment)
-            date_ = dateTime_ = false;
-        else if (moment->hasTime)
-            date_ = false;
+
+    // Every number and every date starts with a digit or a sign: the words
+    // of a text column are told at their first byte.
+    const char first = value.front();
+    if (!(first >= '0' && first <= '9') && first != '-' && first != '+') {
+        marks_[0].misfits.add(row, value);
+        marks_[1].misfits.add(row, value);
+        marks_[0].integer = marks_[1].integer = false;
+        notMoments_.add(row, value);
+        return !given_;
+    }
+
+    const CsvCurrency currency = csvCurrency(value);
+    const std::string_view bare = csvWithoutCurrency(value, currency);
+    std::array<std::optional<CsvNumber>, 2> numbers;
+    numbers[0] = readCsvNumber(bare, kMarks[0]);
+    // Digits alone, with or without a sign, read alike with either mark.
+    const bool digitsAlone = numbers[0] && !numbers[0]->fraction
+                             && numbers[0]->integerDigits + (first == '-' || first == '+') == bare.size();
+    numbers[1] = digitsAlone ? numbers[0] : readCsvNumber(bare, kMarks[1]);
+    if (numbers[0] && numbers[1] && !digitsAlone && eitherWay_.empty())
+        eitherWay_ = value.substr(0, kCsvShownBytes + 4);
+    if ((numbers[0] || numbers[1]) && currency != CsvCurrency::None) {
+        if (currency_ != CsvCurrency::None && currency_ != currency)
+            numbers = {}; // amounts in two currencies are no one column of numbers
+        else
+            currency_ = currency;
+    }
+    if ((numbers[0] && !numbers[0]->fraction && !numbers[0]->fitsInt64)
+        || (numbers[1] && !numbers[1]->fraction && !numbers[1]->fitsInt64))
+        beyond64Bits_.add(row, value);
+    for (std::size_t m = 0; m < kMarks.size(); ++m) {
+        MarkReading& reading = marks_[m];
+        const std::optional<CsvNumber>& number = numbers[m];
+        if (!number) {
+            reading.misfits.add(row, value);
+            reading.integer = false;
+            continue;
+        }
+        reading.integer = reading.integer && number->fitsInt64;
+        reading.fraction = reading.fraction || number->fraction;
+        reading.integerDigits = std::max(reading.integerDigits, number->integerDigits);
+        reading.fractionDigits = std::max(reading.fractionDigits, number->fractionDigits);
+    }
+    if (numbers[0] || numbers[1]) {
+        notMoments_.add(row, value); // no number is a date: 1.234 is none, 1.2.34 no number
+    } else if (const std::optional<CsvMoment> moment = readCsvMoment(value)) {
+        time_ = time_ || moment->hasTime;
+    } else {
+        notMoments_.add(row, value);
+    }
+
+    switch (given_.value_or(CsvGivenType::Text)) {
+    case CsvGivenType::Integer:
+        return (marks_[0].fits() && marks_[0].integer) || (marks_[1].fits() && marks_[1].integer);
+    case CsvGivenType::Decimal:
+        return marks_[0].fits() || marks_[1].fits();
+    case CsvGivenType::Date:
+        return notMoments_.count == 0;
+    default:
+        return true;
     }
 }
 
-ImportColumn CsvColumnType::column(std::string name, CsvEncoding encoding) const
+char CsvColumnType::onlyMark() const
+{
+    if (!seen_ || code_ || marks_[0].fits() == marks_[1].fits())
+        return 0;
+    return marks_[0].fits() ? kMarks[0] : kMarks[1];
+}
+
+char CsvColumnType::mark(char fileMark) const
+{
+    if (given_ == CsvGivenType::Integer) {
+        // Whole numbers given as such: the mark that reads every one as whole.
+        const bool fileMarkWhole = reading(fileMark).fits() && reading(fileMark).integer;
+        return fileMarkWhole ? fileMark : fileMark == ',' ? '.' : ',';
+    }
+    const char only = onlyMark();
+    return only ? only : fileMark;
+}
+
+ColumnType CsvColumnType::typeFor(char mark) const
+{
+    const MarkReading& number = reading(mark);
+    const bool noGiven = !given_;
+    if (given_ == CsvGivenType::Text || (noGiven && (!seen_ || code_)))
+        return ColumnType::Text;
+    if (given_ == CsvGivenType::Integer || (noGiven && number.fits() && number.integer))
+        return ColumnType::Integer;
+    if (given_ == CsvGivenType::Decimal || (noGiven && number.fits() && number.fraction))
+        return ColumnType::Decimal;
+    if (given_ == CsvGivenType::Date || (noGiven && notMoments_.count == 0))
+        return time_ ? ColumnType::DateTime : ColumnType::Date;
+    return ColumnType::Text;
+}
+
+ImportColumn CsvColumnType::column(std::string name, CsvEncoding encoding, char fileMark) const
 {
     ImportColumn column;
     column.name = std::move(name);
-    if (!seen_) {
-        column.type = ColumnType::Text;
-    } else if (integer_) {
-        column.type = ColumnType::Integer;
-    } else if (decimal_ && point_ != 0) {
-        column.type = ColumnType::Decimal;
-        column.precision = clampedInt(integerDigits_ + fractionDigits_);
-        column.scale = clampedInt(fractionDigits_);
-    } else if (date_) {
-        column.type = ColumnType::Date;
-    } else if (dateTime_) {
-        column.type = ColumnType::DateTime;
-    } else {
-        column.type = ColumnType::Text;
+    const char mark = this->mark(fileMark);
+    column.type = typeFor(mark);
+    if (column.type == ColumnType::Decimal) {
+        const MarkReading& number = reading(mark);
+        column.precision = std::max(1, clampedInt(number.integerDigits + number.fractionDigits));
+        column.scale = clampedInt(number.fractionDigits);
+    } else if (column.type == ColumnType::Text) {
         column.length = clampedInt(encoding == CsvEncoding::Utf8 ? longestCharacters_ : longestBytes_);
     }
     return column;
 }
 
-bool csvIntegerValue(std::string_view value, std::string& out)
+std::vector<std::string> CsvColumnType::notes(const std::string& name, CsvEncoding encoding, char fileMark) const
 {
-    const std::optional<Number> number = readNumber(value);
-    if (!number || number->point != 0 || !fitsInt64(value, *number))
-        return false;
-    if (value.front() == '+')
-        value.remove_prefix(1);
-    out.assign(value);
-    return true;
+    std::vector<std::string> notes;
+    const ColumnType type = typeFor(mark(fileMark));
+    if ((type == ColumnType::Integer || type == ColumnType::Decimal) && currency_ != CsvCurrency::None)
+        notes.push_back("column " + name + ": the currency sign " + csvCurrencyName(currency_)
+                        + " is left out of its values");
+    if ((type == ColumnType::Integer || type == ColumnType::Decimal) && !eitherWay_.empty() && !onlyMark()) {
+        const char mark = this->mark(fileMark);
+        std::string read;
+        csvNumberValue(eitherWay_, mark, false, read);
+        notes.push_back("column " + name + " is read with the decimal mark " + markName(mark) + " of the file, by which \""
+                        + csvShownValue(eitherWay_, encoding) + "\" is " + read);
+    }
+    if (type != ColumnType::Text || given_ || code_ || !seen_)
+        return notes;
+    const MarkReading& read = reading(mark(fileMark));
+    if (read.fits() && !read.fraction && beyond64Bits_.count > 0) {
+        notes.push_back(misfitNote(name, beyond64Bits_, values_, "beyond the whole numbers of 64 bits", encoding));
+        return notes;
+    }
+    // The kind of value most of the column's values are, when most are one;
+    // numbers that fit either mark alike are named without one.
+    const Misfits& comma = reading(',').misfits;
+    const Misfits& point = reading('.').misfits;
+    const Misfits& numbers = comma.count != point.count ? (comma.count < point.count ? comma : point) : reading(fileMark).misfits;
+    const bool markMatters = comma.count != point.count || comma.first != point.first;
+    const bool dates = notMoments_.count < numbers.count;
+    const Misfits& fewest = dates ? notMoments_ : numbers;
+    if (fewest.count == 0 || fewest.count >= values_ - fewest.count)
+        return notes;
+    const bool one = fewest.count == 1;
+    std::string kind = dates ? (one ? "a date" : "dates") : (one ? "a number" : "numbers");
+    if (!dates && markMatters)
+        kind += " with the decimal mark " + markName(&numbers == &comma ? ',' : '.');
+    notes.push_back(misfitNote(name, fewest, values_, "not " + kind, encoding));
+    return notes;
 }
 
-bool csvDecimalValue(std::string_view value, std::string& out)
+char csvFileMark(const std::vector<CsvColumnType>& columns, char separator)
 {
-    const std::optional<Number> number = readNumber(value);
-    if (!number)
-        return false;
-    if (value.front() == '+')
-        value.remove_prefix(1);
-    out.assign(value);
-    if (number->point == ',')
-        out[out.size() - number->fractionDigits - 1] = '.';
-    return true;
+    std::size_t commas = 0;
+    std::size_t points = 0;
+    for (const CsvColumnType& column : columns) {
+        const char only = column.onlyMark();
+        commas += only == ',';
+        points += only == '.';
+    }
+    if (commas != points)
+        return commas > points ? ',' : '.';
+    return separator == ',' ? '.' : ',';
 }
 
 bool csvDateValue(std::string_view value, std::string& out)
 {
-    const std::optional<Moment> moment = readMoment(value);
+    const std::optional<CsvMoment> moment = readCsvMoment(value);
     if (!moment || moment->hasTime)
         return false;
-    assignMoment(out, *moment, false);
+    assignCsvMoment(out, *moment, false);
     return true;
 }
 
 bool csvDateTimeValue(std::string_view value, std::string& out)
 {
-    const std::optional<Moment> moment = readMoment(value);
+    const std::optional<CsvMoment> moment = readCsvMoment(value);
     if (!moment)
         return false;
-    assignMoment(out, *moment, true);
+    assignCsvMoment(out, *moment, true);
     return true;
 }
 

@@ -1,15 +1,18 @@
 #include "tools/import/ImportOptions.h"
 
+#include "tools/import/CsvTypes.h"
 #include "tools/import/ImportTarget.h"
 
 namespace pellmor::importing {
 
 const char* const kImportUsage =
     "usage: pellmor-import access FILE.mdb|FILE.accdb [--table NAME ...] [--charset NAME] [OPTIONS]\n"
-    "       pellmor-import csv FILE.csv --table NAME [--separator ';'|','|tab] [--encoding utf-8|windows-1252] "
-    "[OPTIONS]\n"
+    "       pellmor-import csv FILE.csv --table NAME [--separator ';'|','|tab] [--encoding utf-8|windows-1252]\n"
+    "                          [--column NAME=text|integer|decimal|date ...] [OPTIONS]\n"
     "  --charset NAME            the code page of an Access 97 file's text (GBK, CP1250, ...), when it is\n"
     "                            not that of the file's header\n"
+    "  --column NAME=TYPE        the column's type instead of the one its values suggest; a value that\n"
+    "                            does not fit it fails the import, naming its row\n"
     "options:\n"
     "  --into DB                 the database to write (created when missing); without it, the one that\n"
     "                            the program's konf.ini names (installed: /usr/lib/pellmor/konf.ini)\n"
@@ -19,7 +22,8 @@ const char* const kImportUsage =
     "  --layout plain|clustered  clustered: a table with ANLAGE and ABLBELNR is stored keyed by them\n"
     "  --setup DIR               afterwards, write konf.ini (naming the database), konf1.txt and konf2.txt\n"
     "                            into DIR where they are missing\n"
-    "  --quiet                   no progress and no summary\n"
+    "  --dry-run                 print each table's columns and types and the notes on them; write nothing\n"
+    "  --quiet                   no progress and no summary (notes on columns still go to standard error)\n"
     "  --help                    print this text\n"
     "exit code 0 on success, 1 on a failure (one line naming the file, the table and the row), 2 on wrong\n"
     "arguments\n";
@@ -72,6 +76,16 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
             options.encoding = value();
             if (options.encoding != "utf-8" && options.encoding != "windows-1252")
                 throw UsageError("--encoding is utf-8 or windows-1252");
+        } else if (argument == "--column" && options.kind == ImportOptions::Kind::Csv) {
+            const std::string& given = value();
+            const std::size_t equals = given.rfind('=');
+            const std::string type = equals == std::string::npos ? std::string() : given.substr(equals + 1);
+            if (equals == 0 || equals == std::string::npos || !parseCsvGivenType(type))
+                throw UsageError("--column is NAME=text, NAME=integer, NAME=decimal or NAME=date, not \"" + given
+                                 + "\"");
+            options.columnTypes.emplace_back(given.substr(0, equals), type);
+        } else if (argument == "--dry-run") {
+            options.dryRun = true;
         } else if (argument == "--charset" && options.kind == ImportOptions::Kind::Access) {
             options.charset = value();
         } else if (argument == "--quiet")

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellmor::importing {
@@ -21,6 +22,8 @@ struct ImportOptions {
     std::string separator; // csv: as given ("", ";", ",", "tab")
     std::string encoding;  // csv: as given ("", "utf-8", "windows-1252")
     std::string charset;   // access: the code page of a Jet 3 file's text, as iconv names it ("GBK")
+    std::vector<std::pair<std::string, std::string>> columnTypes; // csv: --column NAME=TYPE, as given
+    bool dryRun = false; // the tables and their columns' types, nothing written
     bool quiet = false;
     bool help = false; // --help or -h: the usage on standard output, nothing else
 };

@@ -77,6 +77,9 @@ public:
     virtual const std::vector<ImportColumn>& columns() const = 0;
     // How many rows readRows will hand over, when known beforehand (progress).
     virtual std::optional<std::int64_t> expectedRows() const = 0;
+    // What the reader made of the data that the user should hear of, one line
+    // each: a column left as text though most of its values are numbers.
+    virtual std::vector<std::string> notes() const { return {}; }
     // Hands every row to the sink, in order, and returns how many there were.
     // Throws ImportError naming the row where the source fails.
     virtual std::int64_t readRows(const std::function<void(const Row&)>& sink) = 0;

@@ -10,6 +10,7 @@
 #include "tools/import/ImportPostgres.h"
 #include "tools/import/ImportTarget.h"
 #include "tools/import/ProgressDisplay.h"
+#include "tools/import/TableListing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,8 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
             csv.separator = options.separator == "tab" ? '\t' : options.separator.front();
         if (!options.encoding.empty())
             csv.encoding = options.encoding == "utf-8" ? CsvEncoding::Utf8 : CsvEncoding::Windows1252;
+        for (const auto& [name, type] : options.columnTypes)
+            csv.columnTypes.emplace_back(name, *parseCsvGivenType(type));
         csv.progress = [&](std::uint64_t read, std::uint64_t size) {
             display.scanning(options.file.filename().string(), read, size);
         };
@@ -47,8 +50,21 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
     return sources;
 }
 
+// The tables and their columns' types as the import would create them; no
+// database is opened, nor its name looked up.
+int dryRun(const ImportOptions& options)
+{
+    ProgressDisplay display(stdout, options.quiet);
+    std::unique_ptr<AccessFile> access;
+    for (const auto& source : openSources(options, display, access))
+        std::fputs(tableListing(*source).c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 int run(const ImportOptions& options)
 {
+    if (options.dryRun)
+        return dryRun(options);
     ProgressDisplay display(stdout, options.quiet);
     const std::optional<pellmor::data::ConnectionString> server = serverTarget(options.into);
     const std::filesystem::path target = server ? std::filesystem::path() : importTarget(options.into);
@@ -56,6 +72,11 @@ int run(const ImportOptions& options)
     // database is touched: a file that cannot be read changes nothing.
     std::unique_ptr<AccessFile> access;
     std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access);
+    // Not silenced by --quiet: they are about the data, which a script's log should show.
+    for (const auto& source : sources)
+        for (const std::string& note : source->notes())
+            std::fprintf(stderr, "pellmor-import: warning: %s, table %s: %s\n", options.file.string().c_str(),
+                         source->tableName().c_str(), note.c_str());
 
     std::unique_ptr<TargetDatabase> database;
     if (server)
