@@ -1,5 +1,5 @@
 // The Access reader of pellmor-import on real Access files (the fixtures of
-// tests/fixtures/access and damaged copies of them): the files it refuses and
+// tests/fixtures/access and access-more, and damaged copies of them): the files it refuses and
 // why, the names and types of every table, every value against what
 // mdb-export reports for it, text in a Jet 3 code page and beyond ASCII, the
 // NOT NULL and unique keys of a file whose data break them, and the exact
@@ -31,8 +31,11 @@ using pellmor::test::TempDir;
 namespace {
 
 const std::filesystem::path kFixtures = PELLMOR_ACCESS_FIXTURES;
+// Files of Access 2007 and later (tests/fixtures/access-more).
+const std::filesystem::path kMoreFixtures = PELLMOR_ACCESS_MORE_FIXTURES;
 
 std::string fixture(const char* name) { return pellmor::test::readFileBytes(kFixtures / name); }
+std::string moreFixture(const char* name) { return pellmor::test::readFileBytes(kMoreFixtures / name); }
 
 // The bytes with every `from` replaced by `to`, of the same length; empty
 // when `from` is not there, which the caller checks.
@@ -226,9 +229,18 @@ private slots:
         QTest::newRow("unknown version") << "newer.accdb" << bytes(newer) << "" << 60000 << true << "/0"
                                          << "the file is an Access database of a version this import does not know "
                                             "(code 9)";
+        std::string laterFlagUnknown = moreFixture("fixedNumericTestV2010.accdb");
+        laterFlagUnknown[0x15] = 2;
+        const QString password = "the file is protected by a password: remove it in Access (open the file "
+                                 "exclusively, then File, Info, Decrypt Database) and import again";
+        QTest::newRow("unknown second version byte") << "later.accdb" << bytes(laterFlagUnknown) << "" << 60000
+                                                     << true << "/0"
+                                                     << "the file is an Access database of a version this import "
+                                                        "does not know (code 515)";
         QTest::newRow("password") << "password.mdb" << bytes(fixture("password.mdb")) << "" << 60000 << true << "/0"
-                                  << "the file is protected by a password: remove it in Access (open the file "
-                                     "exclusively, then File, Info, Decrypt Database) and import again";
+                                  << password;
+        QTest::newRow("password of Access 2010") << "V2010.accdb" << bytes(moreFixture("V2010_with-password.accdb"))
+                                                 << "" << 60000 << true << "/0" << password;
         QTest::newRow("unknown character set") << "gbk.mdb" << bytes(fixture("charsetGBK.mdb")) << "NO-SUCH-SET" << 60000
                                                << true << "/0"
                                                << "the character set NO-SUCH-SET of the file's text is not known";
@@ -305,6 +317,10 @@ private slots:
         QTest::newRow("ACE 12 required column") << "corrupted.accdb" << "ACE 12" << "NotNull|Daddy|Baby|UK|UKBaby"
                                                 << "ID integer not null, notnull text(255) not null, vvv text(255), "
                                                    "fk1 integer";
+        QTest::newRow("ACE 14 with version code 0x0103")
+            << "../access-more/fixedNumericTestV2010.accdb" << "ACE 14" << "test"
+            << "col1 text, col2 decimal(18,0), col3 decimal(18,0), col4 decimal(18,0), col5 decimal(18,0), "
+               "col6 decimal(18,0), col7 decimal(18,0)";
         QTest::newRow("no tables") << "password.mdb" << "Jet 4" << "" << "";
     }
 
@@ -322,7 +338,7 @@ private slots:
         if (file == "password.mdb")
             for (std::size_t i = 0; i < 20; ++i)
                 bytes[0x42 + i] = static_cast<char>(bytes[0x42 + i] ^ utf16(u"ucanaccess")[i]);
-        const auto path = dir.write(file.toStdString(), bytes);
+        const auto path = dir.write(std::filesystem::path(file.toStdString()).filename().string(), bytes);
         const AccessFile access(path);
         QCOMPARE(text(access.format()), format);
         QStringList names;
@@ -345,14 +361,20 @@ private slots:
         for (const QString& file : QDir(text(kFixtures.string())).entryList({"*.mdb", "*.accdb"}, QDir::Files, QDir::Name))
             if (file != "password.mdb")
                 for (const std::string& table : AccessFile(kFixtures / file.toStdString()).tableNames())
-                    QTest::newRow(qPrintable(file + "/" + text(table))) << file << text(table);
+                    QTest::newRow(qPrintable(file + "/" + text(table))) << text((kFixtures / file.toStdString()).string())
+                                                                       << text(table);
+        // Of the newer files, those whose every column mdb-export reads right.
+        for (const char* file : {"fixedNumericTestV2010.accdb"})
+            for (const std::string& table : AccessFile(kMoreFixtures / file).tableNames())
+                QTest::newRow(qPrintable(QString(file) + "/" + text(table))) << text((kMoreFixtures / file).string())
+                                                                            << text(table);
     }
 
     void everyValueAsMdbExportReportsIt()
     {
         QFETCH(QString, file);
         QFETCH(QString, table);
-        const auto path = kFixtures / file.toStdString();
+        const std::filesystem::path path = file.toStdString();
         const auto source = AccessFile(path).table(table.toStdString());
         const std::vector<CsvRecord> exported = parseCsv(mdbExport(path, table.toStdString()));
         QVERIFY(!exported.empty());

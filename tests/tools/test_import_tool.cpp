@@ -171,6 +171,8 @@ private slots:
         QTest::newRow("damaged Access file") << "access" << "corrupted.accdb" << ""
                                              << "corrupted.accdb, table NotNull, row 2: NOT NULL constraint failed";
         QTest::newRow("password") << "access" << "password.mdb" << "" << "password.mdb: the file is protected by a password";
+        QTest::newRow("password of Access 2010") << "access" << "../access-more/V2010_with-password.accdb" << ""
+                                                 << "V2010_with-password.accdb: the file is protected by a password";
         QTest::newRow("no Access file") << "access" << "text.mdb" << "" << "text.mdb";
         QTest::newRow("empty Access file") << "access" << "empty.mdb" << "" << "empty.mdb";
         QTest::newRow("ragged CSV") << "csv" << "ragged.csv" << "" << "ragged.csv, table eimport, row 3:";
