@@ -203,9 +203,6 @@ private slots:
         const QString repair = "; repair it in Access (Database Tools, Compact and Repair Database) and import again";
         std::string newer = fixture("pivot.mdb");
         newer[0x14] = 9;
-        // c_dt declared as Date/Time Extended (type 20), which came after libmdb 1.0.
-        std::string extendedDate = fixture("pivot.mdb");
-        extendedDate[0x3107d] = 20;
         // One byte of a page's usage map changed: libmdb reads past its buffer.
         std::string damagedMap = fixture("corrupted.accdb");
         damagedMap[0x47037] = 0x2e;
@@ -244,10 +241,6 @@ private slots:
         QTest::newRow("unknown character set") << "gbk.mdb" << bytes(fixture("charsetGBK.mdb")) << "NO-SUCH-SET" << 60000
                                                << true << "/0"
                                                << "the character set NO-SUCH-SET of the file's text is not known";
-        QTest::newRow("unknown column type") << "extended.mdb" << bytes(extendedDate) << "" << 60000 << true
-                                             << "t_pivot/0"
-                                             << "the column c_dt has a type this import cannot read (Access type code "
-                                                "20)";
         QTest::newRow("reader crashes") << "map.accdb" << bytes(damagedMap) << "" << 60000 << true << "UKBaby/1"
                                         << "the file is damaged: reading it crashed the Access reader (Segmentation "
                                            "fault)" + repair;
@@ -364,7 +357,7 @@ private slots:
                     QTest::newRow(qPrintable(file + "/" + text(table))) << text((kFixtures / file.toStdString()).string())
                                                                        << text(table);
         // Of the newer files, those whose every column mdb-export reads right.
-        for (const char* file : {"fixedNumericTestV2010.accdb"})
+        for (const char* file : {"fixedNumericTestV2010.accdb", "linkerTestV2007.accdb"})
             for (const std::string& table : AccessFile(kMoreFixtures / file).tableNames())
                 QTest::newRow(qPrintable(QString(file) + "/" + text(table))) << text((kMoreFixtures / file).string())
                                                                             << text(table);
@@ -447,6 +440,77 @@ private slots:
         QCOMPARE(describe(tables[0].second[0]), QString("1, föö"));
     }
 
+    void leavesOutAColumnOfATypeItCannotRead()
+    {
+        // unsupportedFieldsTestV2007.accdb: types 70 and 71 are no type Access
+        // has shipped; the rest of the table is read.
+        const AccessFile access(kMoreFixtures / "unsupportedFieldsTestV2007.accdb");
+        QCOMPARE(access.warnings("Test"),
+                 std::vector<std::string>(
+                     {"the column UnknownVar has a type this import cannot read (Access type code 70) and is left out",
+                      "the column UnknownFix has a type this import cannot read (Access type code 71) and is left out"}));
+        const auto table = access.table("Test");
+        QStringList columns;
+        for (const ImportColumn& column : table->columns())
+            columns << describe(column);
+        QCOMPARE(columns.join(", "), QString("ID integer not null, UnknownComplex integer not null"));
+        QStringList rows;
+        table->readRows([&](const Row& row) { rows << describe(row); });
+        QCOMPARE(rows, QStringList({"1, 1", "2, 2", "3, 3"}));
+    }
+
+    void listsALinkedTableWithWhereItsRowsAre()
+    {
+        const AccessFile access(kMoreFixtures / "linkerTestV2007.accdb");
+        QCOMPARE(access.tableNames(), std::vector<std::string>({"Table1"}));
+        QCOMPARE(access.linkedTables(), (std::vector<std::pair<std::string, std::string>>(
+                                            {{"Table2", "table Table1 of Z:\\jackcess_test\\linkeeTest.accdb"}})));
+        try {
+            access.table("Table2");
+            QFAIL("a linked table was read");
+        } catch (const ImportError& e) {
+            QCOMPARE(text(e.table()), QString("Table2"));
+            QCOMPARE(text(e.reason()), QString("the table is linked to table Table1 of Z:\\jackcess_test\\linkeeTest."
+                                               "accdb, whose rows are not in this file: import that one"));
+        }
+    }
+
+    void readsDateTimeExtendedWithItsFraction()
+    {
+        // extDateTestV2019.accdb keeps beside each Date/Time Extended value
+        // (DateExt) the text Access shows for it (DateExtStr, "6/14/2021
+        // 10:45:12.3456789 PM"), and the same moment as an ordinary date/time
+        // (DateNormal), which holds whole seconds here.
+        const auto tables = readAll(kMoreFixtures / "extDateTestV2019.accdb");
+        QCOMPARE(tables.size(), std::size_t{1});
+        // "6/14/100 12:45:00.1234567 PM" → "0100-06-14 12:45:00.1234567"
+        const auto shown = [](const std::string& access) {
+            const QStringList parts = text(access).split(' ');
+            const QStringList day = parts[0].split('/');
+            QString iso = QString("%1-%2-%3")
+                              .arg(day[2].toInt(), 4, 10, QChar('0'))
+                              .arg(day[0].toInt(), 2, 10, QChar('0'))
+                              .arg(day[1].toInt(), 2, 10, QChar('0'));
+            if (parts.size() == 1)
+                return iso + " 00:00:00.0000000";
+            const QStringList time = parts[1].split(':');
+            const int hour = time[0].toInt() % 12 + (parts[2] == "PM" ? 12 : 0);
+            return iso + QString(" %1:%2:%3").arg(hour, 2, 10, QChar('0')).arg(time[1], time[2]);
+        };
+        int compared = 0;
+        for (const Row& row : tables[0].second) {
+            QCOMPARE(row.size(), std::size_t{6});
+            if (!row[4]) {
+                QVERIFY(!row[2] && !row[3]);
+                continue;
+            }
+            QCOMPARE(text(row[2].value()), shown(*row[4]));
+            QCOMPARE(text(row[3].value()), text(row[2]->substr(0, 19)));
+            ++compared;
+        }
+        QCOMPARE(compared, 8);
+    }
+
     void requiredValueMissingInTheDataIsNull()
     {
         // corrupted.accdb: "notnull" is required, yet one row holds no value;
@@ -513,6 +577,24 @@ private slots:
         QTest::newRow("date before 1899") << "date" << QByteArray("000000000000f4bf") << 0 << "1899-12-29 06:00:00";
         QTest::newRow("date rounds to midnight") << "date" << QByteArray("feffffffffffef3f") << 0 << "1899-12-31 00:00:00";
         QTest::newRow("date beyond 9999") << "date" << QByteArray("0000000060e34641") << 0 << "none";
+        QTest::newRow("date with milliseconds") << "date" << QByteArray("b50081563ea9e540") << 0
+                                                << "2021-06-14 22:45:12.346";
+        QTest::newRow("extended date") << "extended"
+                                       << QByteArray("30303030303030303030303030373337393534" "3a"
+                                                     "30303030303030383139313233343536373839" "3a3700")
+                                       << 0 << "2021-06-14 22:45:12.3456789";
+        QTest::newRow("extended date of the year 1") << "extended"
+                                                     << QByteArray("30303030303030303030303030303030303030" "3a"
+                                                                   "30303030303030303030303030303030303031" "3a3700")
+                                                     << 0 << "0001-01-01 00:00:00.0000001";
+        QTest::newRow("extended date not in digits") << "extended"
+                                                     << QByteArray("30303030303030303030303030373337393534" "3a"
+                                                                   "303030303030303831393132333435363738ff" "3a3700")
+                                                     << 0 << "none";
+        QTest::newRow("extended time beyond the day") << "extended"
+                                                      << QByteArray("30303030303030303030303030373337393534" "3a"
+                                                                    "30303030303030383634303030303030303030" "3a3700")
+                                                      << 0 << "none";
         QTest::newRow("replication id") << "guid" << QByteArray("40fc296b47ca6710b31d00dd010662da") << 0
                                         << "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
     }
@@ -535,6 +617,8 @@ private slots:
             double days = 0;
             std::memcpy(&days, data, sizeof days);
             decoded = access::dateTimeText(days).value_or("none");
+        } else if (kind == "extended") {
+            decoded = access::extendedDateTimeText(bytes.toStdString()).value_or("none");
         } else {
             decoded = access::guidText(data);
         }

@@ -143,6 +143,67 @@ private slots:
                  std::string("30.05.2013 13:18:14"));
     }
 
+    // What a table of an Access file cannot give is said: a column left out
+    // (on standard error, also under --quiet), a linked table (in the summary).
+    void whatAnAccessFileCannotGiveIsSaid_data()
+    {
+        QTest::addColumn<QString>("file");      // in tests/fixtures/access-more
+        QTest::addColumn<QString>("said");      // a line of the output
+        QTest::addColumn<QString>("stderr");    // all of standard error, with "FILE" for the file
+        QTest::addColumn<QString>("query");     // on the database written
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("columns of unknown types")
+            << "unsupportedFieldsTestV2007.accdb" << "Imported 1 table, 3 rows"
+            << "pellmor-import: warning: FILE, table Test: the column UnknownVar has a type this import cannot read "
+               "(Access type code 70) and is left out\n"
+               "pellmor-import: warning: FILE, table Test: the column UnknownFix has a type this import cannot read "
+               "(Access type code 71) and is left out\n"
+            << "SELECT group_concat(name, ',') FROM pragma_table_info('Test')" << "ID,UnknownComplex";
+        QTest::newRow("a linked table")
+            << "linkerTestV2007.accdb"
+            << "Table2: linked to table Table1 of Z:\\jackcess_test\\linkeeTest.accdb, not imported" << ""
+            << "SELECT group_concat(name, ',') FROM sqlite_schema WHERE type = 'table'" << "Table1";
+        QTest::newRow("Date/Time Extended")
+            << "extDateTestV2019.accdb" << "Imported 1 table, 9 rows" << ""
+            << "SELECT type || ' ' || DateExt FROM pragma_table_info('Table1'), Table1 WHERE name = 'DateExt' "
+               "AND ID = 6"
+            << "datetime 2021-06-14 22:45:12.3456789";
+    }
+
+    void whatAnAccessFileCannotGiveIsSaid()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        QFETCH(QString, stderr);
+        QFETCH(QString, query);
+        QFETCH(QString, result);
+        const TempDir dir;
+        const auto db = dir.file("billing.db");
+        const QString path = PELLMOR_ACCESS_MORE_FIXTURES "/" + file;
+        const Run run = runImport({"access", path, "--into", text(db)});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(said.toUtf8()), run.out.constData());
+        QCOMPARE(QString::fromUtf8(run.err), QString(stderr).replace("FILE", path));
+        QCOMPARE(QString::fromStdString(one(db, query.toStdString())), result);
+        // Under --quiet the summary is gone, the warnings stay.
+        const Run quiet = runImport({"access", path, "--into", text(dir.file("quiet.db")), "--quiet"});
+        QCOMPARE(quiet.out, QByteArray());
+        QCOMPARE(quiet.err, run.err);
+    }
+
+    void aLinkedTableNamedIsRefused()
+    {
+        const TempDir dir;
+        const Run run = runImport({"access", PELLMOR_ACCESS_MORE_FIXTURES "/linkerTestV2007.accdb", "--table", "Table2",
+                                   "--into", text(dir.file("billing.db"))});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("linkerTestV2007.accdb, table Table2: the table is linked to table Table1 of "
+                                  "Z:\\jackcess_test\\linkeeTest.accdb, whose rows are not in this file"),
+                 run.err.constData());
+        QVERIFY(!std::filesystem::exists(dir.file("billing.db")));
+    }
+
     // An Access 97 file keeps text in the code page of the Windows that wrote
     // it, which its header may not name: --charset names it.
     void aJet3CodePageGivenOnTheCommandLine()

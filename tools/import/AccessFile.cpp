@@ -67,11 +67,21 @@ std::vector<std::string> AccessFile::tableNames() const
 {
     std::vector<std::string> names;
     for (const AccessTableInfo& table : tables_)
-        names.push_back(table.name);
+        if (table.linkedTo.empty())
+            names.push_back(table.name);
     return names;
 }
 
-std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
+std::vector<std::pair<std::string, std::string>> AccessFile::linkedTables() const
+{
+    std::vector<std::pair<std::string, std::string>> linked;
+    for (const AccessTableInfo& table : tables_)
+        if (!table.linkedTo.empty())
+            linked.emplace_back(table.name, table.linkedTo);
+    return linked;
+}
+
+const AccessTableInfo& AccessFile::find(const std::string& name) const
 {
     auto found = std::find_if(tables_.begin(), tables_.end(), [&](const AccessTableInfo& t) { return t.name == name; });
     if (found == tables_.end())
@@ -79,14 +89,24 @@ std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
                              [&](const AccessTableInfo& t) { return sameIgnoringAsciiCase(t.name, name); });
     if (found == tables_.end()) {
         std::string known;
-        for (const AccessTableInfo& table : tables_)
-            known += (known.empty() ? "" : ", ") + table.name;
+        for (const std::string& table : tableNames())
+            known += (known.empty() ? "" : ", ") + table;
         throw ImportError(file_.string(), name, 0,
                           "the file has no table of this name (its tables: " + (known.empty() ? "none" : known) + ")");
     }
-    if (!found->unreadable.empty())
-        throw ImportError(file_.string(), found->name, 0, found->unreadable);
-    return std::make_unique<AccessTable>(file_, charset_, *found, options_.stallTimeout);
+    return *found;
+}
+
+const std::vector<std::string>& AccessFile::warnings(const std::string& name) const { return find(name).warnings; }
+
+std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
+{
+    const AccessTableInfo& found = find(name);
+    if (!found.linkedTo.empty())
+        throw ImportError(file_.string(), found.name, 0,
+                          "the table is linked to " + found.linkedTo + ", whose rows are not in this file: import "
+                          "that one");
+    return std::make_unique<AccessTable>(file_, charset_, found, options_.stallTimeout);
 }
 
 } // namespace pellmor::importing

@@ -12,11 +12,14 @@
 //   byte, integer, long, large number          Integer
 //   single, double                             Real, the shortest exact text
 //   currency, decimal                          Decimal, exact ("4444.0000")
-//   date/time                                  DateTime "YYYY-MM-DD HH:MM:SS"
+//   date/time                                  DateTime "YYYY-MM-DD HH:MM:SS", and
+//                                              ".mmm" when it holds milliseconds
+//   date/time extended                         DateTime "YYYY-MM-DD HH:MM:SS.fffffff"
 //   yes/no                                     Boolean "0" / "1"
 //   binary, OLE object                         Binary, the bytes as stored
 // A column is NOT NULL when Access requires a value (its "Required" property,
-// or a primary or required index over it).
+// or a primary or required index over it). A column of a type this import
+// cannot read is left out with a warning; a linked table is listed, not read.
 #pragma once
 
 #include "tools/import/AccessSchema.h"
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellmor::importing {
@@ -50,11 +54,18 @@ public:
     // that is no Access database, one protected by a password, a damaged one.
     explicit AccessFile(const std::filesystem::path& file, const AccessOptions& options = {});
 
-    // The user tables in the order of the file's catalog; no system tables.
+    // The user tables in the order of the file's catalog; no system tables,
+    // no linked tables.
     std::vector<std::string> tableNames() const;
+    // The tables linked to another file or a data source, each with where
+    // its rows are: {"Table2", "table Table1 of Z:\\linkee.accdb"}.
+    std::vector<std::pair<std::string, std::string>> linkedTables() const;
+    // What is left out of the table, one line each (a column of a type this
+    // import cannot read).
+    const std::vector<std::string>& warnings(const std::string& table) const;
     // Throws ImportError when the file has no table of that name (compared
     // exactly, else regardless of ASCII letter case, as Access does) or the
-    // table has a column of a type this import cannot read.
+    // table is linked.
     std::unique_ptr<AccessTable> table(const std::string& name) const;
     // "Jet 3", "Jet 4", "ACE 12", "ACE 14" …
     const std::string& format() const { return format_; }
@@ -62,6 +73,8 @@ public:
     const std::string& charset() const { return charset_; }
 
 private:
+    const AccessTableInfo& find(const std::string& name) const;
+
     std::filesystem::path file_;
     AccessOptions options_;
     std::string format_;

@@ -1,5 +1,6 @@
 #include "tools/import/AccessLibmdb.h"
 
+#include "tools/import/AccessColumns.h"
 #include "tools/import/AccessText.h"
 #include "tools/import/AccessValues.h"
 
@@ -16,7 +17,6 @@ namespace pellmor::importing::access {
 
 namespace {
 
-constexpr int kBigInt = 0x13; // "Large Number" of Access 2016, not yet named by libmdb 1.0
 constexpr char kRepair[] = "; repair it in Access (Database Tools, Compact and Repair Database) and import again";
 
 // Row offsets carry flags in their top bits. 0x4000 marks a row that was
@@ -24,6 +24,12 @@ constexpr char kRepair[] = "; repair it in Access (Database Tools, Compact and R
 // read where it now lies (flagged 0x8000), as libmdb's own scan does.
 constexpr int kRowGone = 0x4000;
 constexpr int kOffsetMask = 0x1fff;
+
+// MSysObjects' types of a table linked to another Access file and of one
+// linked through ODBC; its flags of a system or hidden object.
+constexpr int kLinkedAccessTable = 6;
+constexpr int kLinkedOdbcTable = 4;
+constexpr std::uint32_t kSystemObject = 0x80000002;
 
 [[noreturn]] void fail(const std::string& table, std::int64_t row, const std::string& reason)
 {
@@ -40,68 +46,49 @@ MdbColumn* columnAt(MdbTableDef* table, unsigned index)
     return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
 }
 
-bool required(const MdbColumn* column)
+bool yes(const char* value)
 {
-    const char* value = mdb_col_get_prop(column, "Required");
     return value && (value[0] == 'y' || value[0] == 'Y' || value[0] == '1' || value[0] == 't');
 }
 
-ImportColumn describe(const std::string& table, MdbColumn* column, bool jet3)
+StoredColumn stored(const MdbColumn* column)
 {
-    ImportColumn out;
+    StoredColumn out;
     out.name = column->name;
-    out.notNull = required(column);
-    switch (column->col_type) {
-    case MDB_BOOL:
-        out.type = ColumnType::Boolean;
-        break;
-    case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case kBigInt:
-    // An attachment or multi-value column: the key of its values in a hidden
-    // table, as mdb-export shows it; the values themselves stay in Access.
-    case MDB_COMPLEX:
-        out.type = ColumnType::Integer;
-        out.length = column->col_type == MDB_BYTE ? 1 : column->col_type == MDB_INT ? 2
-                     : column->col_type == kBigInt ? 8 : 4;
-        break;
-    case MDB_MONEY:
-        out.type = ColumnType::Decimal;
-        out.precision = 19;
-        out.scale = 4;
-        break;
-    case MDB_NUMERIC:
-        // libmdb 1.0 fills col_prec with the scale and col_scale with the
-        // precision; the precision is never the smaller, whichever way round.
-        out.type = ColumnType::Decimal;
-        out.precision = std::max(column->col_prec, column->col_scale);
-        out.scale = std::min(column->col_prec, column->col_scale);
-        break;
-    case MDB_FLOAT: case MDB_DOUBLE:
-        out.type = ColumnType::Real;
-        break;
-    case MDB_DATETIME:
-        // Always with the time: a "Short Date" format is only how Access shows
-        // the column, and its values may still carry a time.
-        out.type = ColumnType::DateTime;
-        break;
-    case MDB_TEXT:
-        out.type = ColumnType::Text;
-        out.length = jet3 ? column->col_size : column->col_size / 2; // Jet 4 and ACE count bytes of UTF-16
-        break;
-    case MDB_MEMO:
-        out.type = ColumnType::Text;
-        break;
-    case MDB_REPID:
-        out.type = ColumnType::Text;
-        out.length = 38;
-        break;
-    case MDB_BINARY: case MDB_OLE:
-        out.type = ColumnType::Binary;
-        break;
-    default:
-        fail(table, 0, "the column " + out.name + " has a type this import cannot read (Access type code "
-                           + std::to_string(column->col_type) + ")");
-    }
+    out.type = column->col_type;
+    out.size = column->col_size;
+    // libmdb 1.0 fills col_prec with the scale and col_scale with the
+    // precision; the precision is never the smaller, whichever way round.
+    out.precision = std::max(column->col_prec, column->col_scale);
+    out.scale = std::min(column->col_prec, column->col_scale);
+    out.required = yes(mdb_col_get_prop(column, "Required"));
     return out;
+}
+
+// Which columns of a table are read, and where each goes in the row.
+struct TablePlan {
+    std::vector<ColumnPlan> columns;
+    std::vector<int> slot; // per column of the definition: its place in the row, or -1
+    std::vector<std::string> warnings;
+};
+
+// wanted: the columns to read by name, all when empty.
+TablePlan planTable(MdbTableDef* table, bool jet3, const std::vector<std::string>& wanted = {})
+{
+    TablePlan plan;
+    for (unsigned c = 0; c < table->num_cols; ++c) {
+        const MdbColumn* column = columnAt(table, c);
+        std::string warning;
+        std::optional<ColumnPlan> read;
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), column->name) != wanted.end())
+            read = planColumn(stored(column), jet3, warning);
+        if (!warning.empty())
+            plan.warnings.push_back(warning);
+        plan.slot.push_back(read ? static_cast<int>(plan.columns.size()) : -1);
+        if (read)
+            plan.columns.push_back(std::move(*read));
+    }
+    return plan;
 }
 
 // Memo and OLE values: 12 bytes in the row (length and kind in the first 4,
@@ -155,11 +142,13 @@ struct MdbReader::State {
             mdb_close(mdb);
     }
 
-    MdbCatalogEntry* entry(const std::string& name)
+    // A table by its name in the catalog: a user table, or the system table
+    // asked for by name.
+    MdbCatalogEntry* entry(const std::string& name, bool system = false)
     {
         for (unsigned i = 0; i < mdb->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (mdb_is_user_table(entry) && name == entry->object_name)
+            if ((system ? entry->object_type == MDB_TABLE : mdb_is_user_table(entry)) && name == entry->object_name)
                 return entry;
         }
         fail(name, 0, "the file has no table of this name");
@@ -179,7 +168,14 @@ struct MdbReader::State {
         return table;
     }
 
-    void decodeValue(const MdbField& field, MdbColumn* column, int scale, std::optional<std::string>& value);
+    void decodeValue(const MdbField& field, const ColumnPlan& plan, std::optional<std::string>& value);
+    // Hands each row to the sink and returns how many there were. Throws
+    // ImportError for a row that cannot be read and, when `whole`, for a
+    // table that ends before the row count of its definition.
+    std::int64_t scan(MdbTableDef* table, const TablePlan& plan, const std::function<void(const Row&)>& sink,
+                      bool whole = true);
+    // Where each linked table's rows are, by the table's name.
+    std::vector<std::pair<std::string, std::string>> linkedTables();
 };
 
 MdbReader::MdbReader(const std::string& file, const std::string& charset) : state_(std::make_unique<State>(charset))
@@ -200,6 +196,33 @@ MdbReader::MdbReader(const std::string& file, const std::string& charset) : stat
 
 MdbReader::~MdbReader() = default;
 
+std::vector<std::pair<std::string, std::string>> MdbReader::State::linkedTables()
+{
+    // libmdb's catalog keeps neither the file nor the table a link points
+    // to, so they are read from MSysObjects itself.
+    MdbTableDef* objects = open(entry("MSysObjects", true));
+    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(objects, mdb_free_tabledef);
+    const TablePlan plan = planTable(objects, jet3, {"Name", "Type", "Flags", "Database", "ForeignName"});
+    const auto at = [&](const Row& row, const char* name) -> std::string {
+        for (std::size_t c = 0; c < plan.columns.size(); ++c)
+            if (plan.columns[c].column.name == name)
+                return row[c].value_or("");
+        return "";
+    };
+    std::vector<std::pair<std::string, std::string>> linked;
+    scan(objects, plan, [&](const Row& row) {
+        const std::string kind = at(row, "Type");
+        const std::string flags = at(row, "Flags");
+        if (flags.empty() || (static_cast<std::uint32_t>(std::stoll(flags)) & kSystemObject) != 0)
+            return;
+        if (kind == std::to_string(kLinkedAccessTable))
+            linked.emplace_back(at(row, "Name"), "table " + at(row, "ForeignName") + " of " + at(row, "Database"));
+        else if (kind == std::to_string(kLinkedOdbcTable))
+            linked.emplace_back(at(row, "Name"), "table " + at(row, "ForeignName") + " of an ODBC data source");
+    }, false); // as libmdb's catalog, which ends where MSysObjects' pages end
+    return linked;
+}
+
 std::vector<AccessTableInfo> MdbReader::tables()
 {
     std::vector<AccessTableInfo> tables;
@@ -212,13 +235,10 @@ std::vector<AccessTableInfo> MdbReader::tables()
         AccessTableInfo info;
         info.name = entry->object_name;
         info.rowCount = table->num_rows;
-        try {
-            for (unsigned c = 0; c < table->num_cols; ++c)
-                info.columns.push_back(describe(info.name, columnAt(table, c), state_->jet3));
-        } catch (const ImportError& e) {
-            // The other tables of the file stay importable.
-            info.unreadable = e.reason();
-        }
+        TablePlan plan = planTable(table, state_->jet3);
+        for (ColumnPlan& column : plan.columns)
+            info.columns.push_back(std::move(column.column));
+        info.warnings = std::move(plan.warnings);
         // mdb_read_indices returns NULL in libmdb 1.0; it fills table->indices.
         mdb_read_indices(table);
         if (GPtrArray* indices = table->indices) {
@@ -230,12 +250,13 @@ std::vector<AccessTableInfo> MdbReader::tables()
                 AccessIndex unique{index->name, {}, primary};
                 for (unsigned k = 0; k < index->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
                     const int column = index->key_col_num[k] - 1;
-                    if (column < 0 || column >= static_cast<int>(info.columns.size()))
+                    if (column < 0 || column >= static_cast<int>(plan.slot.size()) || plan.slot[column] < 0)
                         continue;
+                    ImportColumn& key = info.columns[static_cast<std::size_t>(plan.slot[column])];
                     // Access refuses NULL in a key that is primary or required.
                     if (primary || (index->flags & MDB_IDX_REQUIRED))
-                        info.columns[column].notNull = true;
-                    unique.columns.push_back(info.columns[column].name);
+                        key.notNull = true;
+                    unique.columns.push_back(key.name);
                 }
                 if ((index->flags & MDB_IDX_UNIQUE) && !unique.columns.empty())
                     info.uniqueIndexes.push_back(std::move(unique));
@@ -244,13 +265,18 @@ std::vector<AccessTableInfo> MdbReader::tables()
         mdb_free_tabledef(table);
         tables.push_back(std::move(info));
     }
+    for (auto& [name, target] : state_->linkedTables()) {
+        AccessTableInfo info;
+        info.name = std::move(name);
+        info.linkedTo = std::move(target);
+        tables.push_back(std::move(info));
+    }
     return tables;
 }
 
-void MdbReader::State::decodeValue(const MdbField& field, MdbColumn* column, int scale,
-                                   std::optional<std::string>& value)
+void MdbReader::State::decodeValue(const MdbField& field, const ColumnPlan& plan, std::optional<std::string>& value)
 {
-    if (column->col_type == MDB_BOOL) { // the value is the null bit itself
+    if (plan.valueType == type::Boolean) { // the value is the null bit itself
         value = field.is_null ? "0" : "1";
         return;
     }
@@ -268,43 +294,43 @@ void MdbReader::State::decodeValue(const MdbField& field, MdbColumn* column, int
         if (size < length)
             throw std::runtime_error("its value is shorter than its type");
     };
-    switch (column->col_type) {
-    case MDB_BYTE:
+    switch (plan.valueType) {
+    case type::Byte:
         need(1);
         out = std::to_string(bytes[0]);
         break;
-    case MDB_INT:
+    case type::Integer:
         need(2);
         out = std::to_string(readLittleEndian(bytes, 2));
         break;
-    case MDB_LONGINT: case MDB_COMPLEX:
+    case type::Long: case type::Complex:
         need(4);
         out = std::to_string(readLittleEndian(bytes, 4));
         break;
-    case kBigInt:
+    case type::LargeNumber:
         need(8);
         out = std::to_string(readLittleEndian(bytes, 8));
         break;
-    case MDB_MONEY:
+    case type::Currency:
         need(8);
         out = currencyText(bytes);
         break;
-    case MDB_NUMERIC:
+    case type::Decimal:
         need(17);
-        out = decimalText(bytes, scale);
+        out = decimalText(bytes, plan.column.scale);
         break;
-    case MDB_FLOAT: {
+    case type::Single: {
         need(4);
         float single = 0;
         std::memcpy(&single, bytes, sizeof single);
         out = singleText(single);
         break;
     }
-    case MDB_DOUBLE: case MDB_DATETIME: {
+    case type::Double: case type::DateTime: {
         need(8);
         double number = 0;
         std::memcpy(&number, bytes, sizeof number);
-        if (column->col_type == MDB_DOUBLE) {
+        if (plan.valueType == type::Double) {
             out = realText(number);
         } else if (auto text = dateTimeText(number)) {
             out = std::move(*text);
@@ -313,39 +339,40 @@ void MdbReader::State::decodeValue(const MdbField& field, MdbColumn* column, int
         }
         break;
     }
-    case MDB_REPID:
+    case type::DateTimeExtended:
+        if (auto text = extendedDateTimeText(std::string_view(reinterpret_cast<const char*>(bytes), size)))
+            out = std::move(*text);
+        else
+            throw std::runtime_error("it holds no date of the Date/Time Extended form");
+        break;
+    case type::Guid:
         need(16);
         out = guidText(bytes);
         break;
-    case MDB_TEXT:
+    case type::Text:
         text.decode(bytes, size, out);
         break;
-    case MDB_MEMO: {
+    case type::Memo: {
         std::string stored;
         readLongValue(mdb, bytes, size, stored);
         text.decode(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), out);
         break;
     }
-    case MDB_OLE:
+    case type::Ole:
         readLongValue(mdb, bytes, size, out);
         break;
-    default: // MDB_BINARY
+    default: // type::Binary
         out.assign(reinterpret_cast<const char*>(bytes), size);
         break;
     }
 }
 
-std::int64_t MdbReader::readRows(const std::string& name, const std::function<void(const Row&)>& sink)
+std::int64_t MdbReader::State::scan(MdbTableDef* table, const TablePlan& plan,
+                                    const std::function<void(const Row&)>& sink, bool whole)
 {
-    MdbHandle* mdb = state_->mdb;
-    MdbTableDef* table = state_->open(state_->entry(name));
-    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
-    std::vector<int> scales;
-    for (unsigned c = 0; c < table->num_cols; ++c)
-        scales.push_back(describe(name, columnAt(table, c), state_->jet3).scale);
-
+    const std::string name = table->name;
     std::vector<MdbField> fields(table->num_cols);
-    Row row(table->num_cols);
+    Row row(plan.columns.size());
     std::int64_t rows = 0;
     mdb_rewind_table(table);
     if (table->num_cols > 0 && mdb_read_next_dpg(table)) {
@@ -361,14 +388,17 @@ std::int64_t MdbReader::readRows(const std::string& name, const std::function<vo
                 if (mdb_crack_row(table, start & kOffsetMask, size, fields.data()) < 0)
                     fail(name, rows + 1, std::string("the row is damaged") + kRepair);
                 for (const MdbField& field : fields) {
-                    if (field.colnum < 0 || field.colnum >= static_cast<int>(row.size()))
+                    if (field.colnum < 0 || field.colnum >= static_cast<int>(plan.slot.size()))
                         fail(name, rows + 1, std::string("the row is damaged") + kRepair);
-                    MdbColumn* column = columnAt(table, static_cast<unsigned>(field.colnum));
+                    const int slot = plan.slot[static_cast<std::size_t>(field.colnum)];
+                    if (slot < 0)
+                        continue;
+                    const ColumnPlan& column = plan.columns[static_cast<std::size_t>(slot)];
                     try {
-                        state_->decodeValue(field, column, scales[field.colnum], row[field.colnum]);
+                        decodeValue(field, column, row[static_cast<std::size_t>(slot)]);
                     } catch (const std::runtime_error& e) {
                         fail(name, rows + 1,
-                             std::string("the column ") + column->name + " is damaged: " + e.what() + kRepair);
+                             "the column " + column.column.name + " is damaged: " + e.what() + kRepair);
                     }
                 }
                 ++rows;
@@ -378,11 +408,18 @@ std::int64_t MdbReader::readRows(const std::string& name, const std::function<vo
     }
     // libmdb ends a table quietly where a page cannot be read; the count the
     // definition keeps tells a cut-off table from a whole one.
-    if (rows < static_cast<std::int64_t>(table->num_rows))
+    if (whole && rows < static_cast<std::int64_t>(table->num_rows))
         fail(name, rows + 1,
              "the table ends after " + std::to_string(rows) + " of its " + std::to_string(table->num_rows)
                  + " rows: the file is damaged" + kRepair);
     return rows;
+}
+
+std::int64_t MdbReader::readRows(const std::string& name, const std::function<void(const Row&)>& sink)
+{
+    MdbTableDef* table = state_->open(state_->entry(name));
+    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
+    return state_->scan(table, planTable(table, state_->jet3), sink);
 }
 
 } // namespace pellmor::importing::access

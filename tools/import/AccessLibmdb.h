@@ -38,9 +38,9 @@ public:
     MdbReader(const MdbReader&) = delete;
     MdbReader& operator=(const MdbReader&) = delete;
 
-    // The user tables in catalog order (no system tables, no linked tables);
-    // one with a column of a type this import cannot read is listed with the
-    // reason as `unreadable`.
+    // The user tables in catalog order (no system tables), with a warning
+    // for each column left out; then the linked tables, with where their
+    // rows are.
     std::vector<AccessTableInfo> tables();
 
     // Hands every row of the table to the sink, in the order of its pages,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pellmor::importing::access {
 
@@ -30,9 +31,15 @@ std::string decimalText(const unsigned char* bytes, int scale);
 
 // Date/time: a double counting days from 1899-12-30; its fraction is the time
 // of day, also for days before that ("-1.25" is 1899-12-29 06:00). Rounded to
-// the second, a time of 24:00:00 being the next midnight. nullopt outside the
-// years 100 to 9999, which Access cannot hold.
+// the millisecond, which is shown when not zero ("2021-06-14 22:45:12.346"),
+// a time of 24:00:00 being the next midnight. nullopt outside the years 100
+// to 9999, which Access cannot hold.
 std::optional<std::string> dateTimeText(double days);
+
+// Date/Time Extended (Access 2019): 42 bytes of ASCII digits, the day and the
+// time in 100 ns, kept with the seven digits of its fraction as Access shows
+// them: "2021-06-14 22:45:12.3456789". nullopt for bytes of another form.
+std::optional<std::string> extendedDateTimeText(std::string_view stored);
 
 // A replication id (GUID) as Access shows it: "{6B29FC40-CA47-1067-B31D-00DD010662DA}".
 std::string guidText(const unsigned char* bytes);

@@ -110,7 +110,10 @@ void MessageWriter::table(const AccessTableInfo& table)
         for (const std::string& column : index.columns)
             bytes(column);
     }
-    bytes(table.unreadable);
+    u32(static_cast<std::uint32_t>(table.warnings.size()));
+    for (const std::string& warning : table.warnings)
+        bytes(warning);
+    bytes(table.linkedTo);
     end();
 }
 
@@ -180,7 +183,9 @@ AccessTableInfo decodeTable(std::string_view payload)
             index.columns.push_back(in.text());
         table.uniqueIndexes.push_back(std::move(index));
     }
-    table.unreadable = in.text();
+    for (std::uint32_t n = in.u32(); n > 0; --n)
+        table.warnings.push_back(in.text());
+    table.linkedTo = in.text();
     return table;
 }
 

@@ -19,8 +19,10 @@ using namespace pellmor::importing;
 
 namespace {
 
+// notes: lines for the summary (the tables of a file that are not imported).
 std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& options, ProgressDisplay& display,
-                                                      std::unique_ptr<AccessFile>& access)
+                                                      std::unique_ptr<AccessFile>& access,
+                                                      std::vector<std::string>& notes)
 {
     std::vector<std::unique_ptr<TableSource>> sources;
     if (options.kind == ImportOptions::Kind::Csv) {
@@ -40,10 +42,19 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
     accessOptions.jet3Charset = options.charset;
     access = std::make_unique<AccessFile>(options.file, accessOptions);
     const std::vector<std::string> names = options.tables.empty() ? access->tableNames() : options.tables;
+    if (options.tables.empty())
+        for (const auto& [name, target] : access->linkedTables())
+            notes.push_back(name + ": linked to " + target + ", not imported");
     if (names.empty())
-        throw ImportError(options.file.string(), "", 0, "the file holds no tables");
-    for (const std::string& name : names)
+        throw ImportError(options.file.string(), "", 0,
+                          notes.empty() ? "the file holds no tables" : "the file holds only linked tables");
+    for (const std::string& name : names) {
         sources.push_back(access->table(name));
+        // Said at once and also under --quiet: what a table loses is never left unsaid.
+        for (const std::string& warning : access->warnings(name))
+            std::fprintf(stderr, "pellmor-import: warning: %s\n",
+                         ImportError(options.file.string(), sources.back()->tableName(), 0, warning).what());
+    }
     return sources;
 }
 
@@ -55,7 +66,8 @@ int run(const ImportOptions& options)
     // Every source is opened, and a CSV file read through once, before the
     // database is touched: a file that cannot be read changes nothing.
     std::unique_ptr<AccessFile> access;
-    std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access);
+    std::vector<std::string> notes;
+    std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access, notes);
 
     std::unique_ptr<TargetDatabase> database;
     if (server)
@@ -70,6 +82,8 @@ int run(const ImportOptions& options)
     }
     database->commit();
     display.summary(database->displayName());
+    for (const std::string& note : notes)
+        display.note(note);
 
     if (options.setup) {
         const auto absolute = std::filesystem::absolute(target).lexically_normal();
