@@ -480,7 +480,8 @@ private slots:
         // extDateTestV2019.accdb keeps beside each Date/Time Extended value
         // (DateExt) the text Access shows for it (DateExtStr, "6/14/2021
         // 10:45:12.3456789 PM"), and the same moment as an ordinary date/time
-        // (DateNormal), which holds whole seconds here.
+        // (DateNormal), which holds whole seconds here; DateNormalCalc is
+        // calculated as [DateNormal].
         const auto tables = readAll(kMoreFixtures / "extDateTestV2019.accdb");
         QCOMPARE(tables.size(), std::size_t{1});
         // "6/14/100 12:45:00.1234567 PM" → "0100-06-14 12:45:00.1234567"
@@ -500,6 +501,7 @@ private slots:
         int compared = 0;
         for (const Row& row : tables[0].second) {
             QCOMPARE(row.size(), std::size_t{6});
+            QCOMPARE(row[5], row[3]);
             if (!row[4]) {
                 QVERIFY(!row[2] && !row[3]);
                 continue;
@@ -509,6 +511,68 @@ private slots:
             ++compared;
         }
         QCOMPARE(compared, 8);
+    }
+
+    void readsCalculatedColumnsAsAccessHoldsThem()
+    {
+        // calcFieldTestV2010.accdb: each calculated column with the type of
+        // its result and the results Access keeps and shows (its Format only
+        // rounds what it shows: MonthlySalary 83333.3333 as "$83,333.33").
+        // LastFirst is [LastName] & ", " & [FirstName], LastFirstLen
+        // Len([LastFirst]), MonthlySalary [Salary]/12 (currency), IsRich
+        // [Salary]>100000, AllNames [LastName] & ", " & [FirstName] & "=" &
+        // [LastFirst] (memo), WeeklySalary [Salary]/52 (decimal), SalaryTest
+        // [Salary], BoolTest True, DecimalTest [Popularity], FloatTest
+        // [Salary]*0.13/[DecimalTest] (single), BigNumTest
+        // ([Salary]*[MonthlySalary]/[DecimalTest])*34.12342134 (decimal).
+        const AccessFile access(kMoreFixtures / "calcFieldTestV2010.accdb");
+        const auto table = access.table("Table1");
+        QStringList columns;
+        for (const ImportColumn& column : table->columns())
+            columns << describe(column);
+        QCOMPARE(columns.join(", "),
+                 QString("ID integer not null, FirstName text(255), LastName text(255), LastFirst text, City text(255), "
+                         "LastFirstLen integer, Salary decimal(19,4), MonthlySalary decimal(19,4), IsRich boolean, "
+                         "AllNames text, WeeklySalary decimal(0,0), SalaryTest decimal(19,4), BoolTest boolean, "
+                         "Popularity decimal(18,6), DecimalTest decimal(0,0), FloatTest real, BigNumTest decimal(0,0)"));
+        QStringList rows;
+        table->readRows([&](const Row& row) {
+            QStringList calculated;
+            for (const std::size_t c : {3, 5, 7, 8, 9, 10, 11, 12, 14, 15, 16})
+                calculated << (row[c] ? text(*row[c]) : QString("NULL"));
+            rows << calculated.join(" | ");
+        });
+        QCOMPARE(rows, QStringList({"Wayne, Bruce | 12 | 83333.3333 | 1 | Wayne, Bruce=Wayne, Bruce | 19230.7692307692 | "
+                                    "1000000.0000 | 1 | 50.325000 | 2583.2092 | 56505085819.424791296572280180",
+                                    "Simpson, Bart | 13 | -0.0833 | 0 | Simpson, Bart=Simpson, Bart | "
+                                    "-0.0192307692307692 | -1.0000 | 1 | -36.222200 | 0.0035889593 | "
+                                    "-0.0784734499180612994241100748",
+                                    "Doe, John | 9 | 0.0000 | 0 | Doe, John=Doe, John | 0 | 0.0000 | 1 | 0.012300 | 0 | "
+                                    "0.00000000",
+                                    "User, Test | 10 | 8.3333 | 0 | User, Test=User, Test | 1.92307692307692 | "
+                                    "100.0000 | 1 | 102030405060.654321 | 1.27413e-10 | "
+                                    "0.0000002787019289824216980830"}));
+    }
+
+    void aCalculatedValueThatCannotBeDecodedFails()
+    {
+        // Row 1's LastFirstLen (12, a Long) said to be 3 bytes long.
+        const std::string zeros(16, '\0');
+        const std::string bytes = replaced(moreFixture("calcFieldTestV2010.accdb"),
+                                           zeros + std::string("\x04\0\0\0\x0c\0\0\0", 8),
+                                           zeros + std::string("\x03\0\0\0\x0c\0\0\0", 8));
+        QVERIFY(!bytes.empty());
+        const TempDir dir;
+        const auto path = dir.write("calc.accdb", bytes);
+        try {
+            readAll(path);
+            QFAIL("the damaged value was read");
+        } catch (const ImportError& e) {
+            QCOMPARE(QString("%1/%2").arg(text(e.table())).arg(e.row()), QString("Table1/1"));
+            QCOMPARE(text(e.reason()), QString("the column LastFirstLen is damaged: its calculated value has 3 bytes, "
+                                               "not the 4 of its type; repair it in Access (Database Tools, Compact "
+                                               "and Repair Database) and import again"));
+        }
     }
 
     void requiredValueMissingInTheDataIsNull()
@@ -595,6 +659,17 @@ private slots:
                                                       << QByteArray("30303030303030303030303030373337393534" "3a"
                                                                     "30303030303030383634303030303030303030" "3a3700")
                                                       << 0 << "none";
+        QTest::newRow("calculated decimal") << "windows decimal" << QByteArray("0e000a00" "00000000" "ec04b01fe7ae0000")
+                                            << 0 << "19230.7692307692";
+        QTest::newRow("calculated decimal negative")
+            << "windows decimal" << QByteArray("0e001c80" "fe1d8902" "cc7b3b5ad09f1971") << 0
+            << "-0.0784734499180612994241100748";
+        QTest::newRow("calculated decimal of 96 bits") << "windows decimal"
+                                                       << QByteArray("00000000" "ffffffff" "ffffffffffffffff") << 0
+                                                       << "79228162514264337593543950335";
+        QTest::newRow("calculated decimal beyond scale 28") << "windows decimal"
+                                                            << QByteArray("00001d00" "00000000" "0100000000000000")
+                                                            << 0 << "none";
         QTest::newRow("replication id") << "guid" << QByteArray("40fc296b47ca6710b31d00dd010662da") << 0
                                         << "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
     }
@@ -617,6 +692,9 @@ private slots:
             double days = 0;
             std::memcpy(&days, data, sizeof days);
             decoded = access::dateTimeText(days).value_or("none");
+        } else if (kind == "windows decimal") {
+            QCOMPARE(bytes.size(), 16);
+            decoded = access::windowsDecimalText(data).value_or("none");
         } else if (kind == "extended") {
             decoded = access::extendedDateTimeText(bytes.toStdString()).value_or("none");
         } else {

@@ -5,11 +5,12 @@ namespace pellmor::importing::access {
 std::optional<ColumnPlan> planColumn(const StoredColumn& stored, bool jet3, std::string& warning)
 {
     ColumnPlan plan;
-    plan.valueType = stored.type;
+    plan.calculated = stored.resultType != 0;
+    plan.valueType = plan.calculated ? stored.resultType : stored.type;
     ImportColumn& out = plan.column;
     out.name = stored.name;
     out.notNull = stored.required;
-    switch (stored.type) {
+    switch (plan.valueType) {
     case type::Boolean:
         out.type = ColumnType::Boolean;
         break;
@@ -18,8 +19,8 @@ std::optional<ColumnPlan> planColumn(const StoredColumn& stored, bool jet3, std:
     // table, as mdb-export shows it; the values themselves stay in Access.
     case type::Complex:
         out.type = ColumnType::Integer;
-        out.length = stored.type == type::Byte ? 1 : stored.type == type::Integer ? 2
-                     : stored.type == type::LargeNumber ? 8 : 4;
+        out.length = plan.valueType == type::Byte ? 1 : plan.valueType == type::Integer ? 2
+                     : plan.valueType == type::LargeNumber ? 8 : 4;
         break;
     case type::Currency:
         out.type = ColumnType::Decimal;
@@ -27,9 +28,11 @@ std::optional<ColumnPlan> planColumn(const StoredColumn& stored, bool jet3, std:
         out.scale = 4;
         break;
     case type::Decimal:
+        // A calculated decimal has the scale its computation gave each value
+        // (19230.7692307692 beside 50.325000): no scale of the column's own.
         out.type = ColumnType::Decimal;
-        out.precision = stored.precision;
-        out.scale = stored.scale;
+        out.precision = plan.calculated ? 0 : stored.precision;
+        out.scale = plan.calculated ? 0 : stored.scale;
         break;
     case type::Single: case type::Double:
         out.type = ColumnType::Real;
@@ -41,7 +44,9 @@ std::optional<ColumnPlan> planColumn(const StoredColumn& stored, bool jet3, std:
         break;
     case type::Text:
         out.type = ColumnType::Text;
-        out.length = jet3 ? stored.size : stored.size / 2; // Jet 4 and ACE count bytes of UTF-16
+        // Jet 4 and ACE count bytes of UTF-16; a calculated text has no
+        // length of its own (its definition counts the bytes around it too).
+        out.length = plan.calculated ? 0 : jet3 ? stored.size : stored.size / 2;
         break;
     case type::Memo:
         out.type = ColumnType::Text;
@@ -54,8 +59,9 @@ std::optional<ColumnPlan> planColumn(const StoredColumn& stored, bool jet3, std:
         out.type = ColumnType::Binary;
         break;
     default:
-        warning = "the column " + stored.name + " has a type this import cannot read (Access type code "
-                  + std::to_string(stored.type) + ") and is left out";
+        warning = "the column " + stored.name + (plan.calculated ? " is calculated with results of a type" : " has a type")
+                  + " this import cannot read (Access type code " + std::to_string(plan.valueType)
+                  + ") and is left out";
         return std::nullopt;
     }
     return plan;

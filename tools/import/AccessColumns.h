@@ -3,6 +3,12 @@
 // Decided from what the file says of the column, before any row is read, in
 // the reading process and again for each table read (AccessLibmdb.h).
 //
+// A calculated column (Access 2010 and later) keeps the result of its
+// expression in each row; it is read with the type of that result (its
+// "ResultType" property, a type code as above), whatever type its definition
+// names: MonthlySalary of calcFieldTestV2010.accdb is defined as Double and
+// holds currency.
+//
 // A column of a type this import does not know (a newer Access's, such as
 // codes 70 and 71 of unsupportedFieldsTestV2007.accdb) is left out with a
 // warning that names the table, the column and the type code; the rest of
@@ -45,11 +51,13 @@ struct StoredColumn {
     int precision = 0; // decimal
     int scale = 0;     // decimal
     bool required = false;
+    int resultType = 0; // a calculated column's type of results; 0 for a column of values
 };
 
 struct ColumnPlan {
     ImportColumn column;
     int valueType = 0; // the Access type of the values in the row
+    bool calculated = false;
 };
 
 // The plan for a column, or nullopt with the warning set when it is left out.

@@ -11,7 +11,9 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace pellmor::importing::access {
 
@@ -62,6 +64,10 @@ StoredColumn stored(const MdbColumn* column)
     out.precision = std::max(column->col_prec, column->col_scale);
     out.scale = std::min(column->col_prec, column->col_scale);
     out.required = yes(mdb_col_get_prop(column, "Required"));
+    // Only a calculated column has an expression; the others say ResultType 0.
+    if (const char* expression = mdb_col_get_prop(column, "Expression"); expression && *expression)
+        if (const char* result = mdb_col_get_prop(column, "ResultType"))
+            out.resultType = std::atoi(result);
     return out;
 }
 
@@ -169,6 +175,10 @@ struct MdbReader::State {
     }
 
     void decodeValue(const MdbField& field, const ColumnPlan& plan, std::optional<std::string>& value);
+    void decodeCalculated(const unsigned char* bytes, std::size_t size, const ColumnPlan& plan,
+                          std::optional<std::string>& value);
+    // A value of the column's type from its bytes (a calculated one's result).
+    void decodeStored(const unsigned char* bytes, std::size_t size, const ColumnPlan& plan, std::string& out);
     // Hands each row to the sink and returns how many there were. Throws
     // ImportError for a row that cannot be read and, when `whole`, for a
     // table that ends before the row count of its definition.
@@ -276,7 +286,7 @@ std::vector<AccessTableInfo> MdbReader::tables()
 
 void MdbReader::State::decodeValue(const MdbField& field, const ColumnPlan& plan, std::optional<std::string>& value)
 {
-    if (plan.valueType == type::Boolean) { // the value is the null bit itself
+    if (plan.valueType == type::Boolean && !plan.calculated) { // the value is the null bit itself
         value = field.is_null ? "0" : "1";
         return;
     }
@@ -289,7 +299,76 @@ void MdbReader::State::decodeValue(const MdbField& field, const ColumnPlan& plan
     if (field.start < 0 || field.siz < 0 || static_cast<std::size_t>(field.start) + size > pageSize)
         throw std::runtime_error("its value lies outside its page");
     const unsigned char* bytes = mdb->pg_buf + field.start;
+    if (plan.calculated)
+        decodeCalculated(bytes, size, plan, value);
+    else
+        decodeStored(bytes, size, plan, value ? *value : value.emplace());
+}
+
+void MdbReader::State::decodeCalculated(const unsigned char* bytes, std::size_t size, const ColumnPlan& plan,
+                                        std::optional<std::string>& value)
+{
+    std::string longValue;
+    std::string_view stored(reinterpret_cast<const char*>(bytes), size);
+    if (plan.valueType == type::Memo) {
+        readLongValue(mdb, bytes, size, longValue);
+        stored = longValue;
+    }
+    const std::optional<std::string_view> result = calculatedResult(stored);
+    if (!result) {
+        value.reset();
+        return;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(result->data());
     std::string& out = value ? *value : value.emplace();
+    const auto exactly = [&](std::size_t length) {
+        if (result->size() != length)
+            throw std::runtime_error("its calculated value has " + std::to_string(result->size())
+                                     + " bytes, not the " + std::to_string(length) + " of its type");
+    };
+    switch (plan.valueType) {
+    case type::Boolean:
+        // Yes is -1, as Access computes it.
+        exactly(1);
+        if (data[0] != 0 && data[0] != 0xff)
+            throw std::runtime_error("its calculated yes/no value is neither yes nor no");
+        out = data[0] ? "1" : "0";
+        return;
+    case type::Decimal: {
+        exactly(16);
+        std::optional<std::string> decimal = windowsDecimalText(data);
+        if (!decimal)
+            throw std::runtime_error("its calculated decimal has a scale beyond 28");
+        out = std::move(*decimal);
+        return;
+    }
+    case type::Text: case type::Memo:
+        text.decode(data, result->size(), out);
+        return;
+    case type::Byte:
+        exactly(1);
+        break;
+    case type::Integer:
+        exactly(2);
+        break;
+    case type::Long: case type::Single:
+        exactly(4);
+        break;
+    case type::LargeNumber: case type::Currency: case type::Double: case type::DateTime:
+        exactly(8);
+        break;
+    case type::Guid:
+        exactly(16);
+        break;
+    default:
+        break;
+    }
+    decodeStored(data, result->size(), plan, out);
+}
+
+void MdbReader::State::decodeStored(const unsigned char* bytes, std::size_t size, const ColumnPlan& plan,
+                                    std::string& out)
+{
     const auto need = [&](std::size_t length) {
         if (size < length)
             throw std::runtime_error("its value is shorter than its type");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace pellmor::importing::access {
 
@@ -93,6 +94,33 @@ std::string decimalText(const unsigned char* bytes, int scale)
     for (int word = 0; word < 4; ++word)
         magnitude = (magnitude << 32) | static_cast<std::uint32_t>(readLittleEndian(bytes + 1 + 4 * word, 4));
     return scaledText((bytes[0] & 0x80) != 0, magnitude, scale);
+}
+
+std::optional<std::string> windowsDecimalText(const unsigned char* bytes)
+{
+    const int scale = bytes[2];
+    if (scale > 28)
+        return std::nullopt;
+    const auto high = static_cast<std::uint32_t>(readLittleEndian(bytes + 4, 4));
+    const auto low = static_cast<std::uint64_t>(readLittleEndian(bytes + 8, 8));
+    const unsigned __int128 magnitude = (static_cast<unsigned __int128>(high) << 64) | low;
+    return scaledText((bytes[3] & 0x80) != 0, magnitude, scale);
+}
+
+std::optional<std::string_view> calculatedResult(std::string_view stored)
+{
+    constexpr std::size_t kLengthAt = 16;
+    constexpr std::size_t kResultAt = kLengthAt + 4;
+    if (stored.size() < kResultAt)
+        throw std::runtime_error("its calculated value is shorter than its header");
+    const auto length = static_cast<std::uint32_t>(
+        readLittleEndian(reinterpret_cast<const unsigned char*>(stored.data()) + kLengthAt, 4));
+    if (length > stored.size() - kResultAt)
+        throw std::runtime_error("its calculated value is shorter than the " + std::to_string(length)
+                                 + " bytes it says it has");
+    if (length == 0)
+        return std::nullopt;
+    return stored.substr(kResultAt, length);
 }
 
 std::optional<std::string> dateTimeText(double days)
