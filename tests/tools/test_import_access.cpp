@@ -5,6 +5,7 @@
 // NOT NULL and unique keys of a file whose data break them, and the exact
 // decoding of stored values.
 #include "engines/sqlite/AccessSignature.h"
+#include "tools/import/AccessAttachment.h"
 #include "tools/import/AccessFile.h"
 #include "tools/import/AccessValues.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -453,10 +455,14 @@ private slots:
         QStringList columns;
         for (const ImportColumn& column : table->columns())
             columns << describe(column);
-        QCOMPARE(columns.join(", "), QString("ID integer not null, UnknownComplex integer not null"));
+        QCOMPARE(columns.join(", "), QString("ID integer not null"));
         QStringList rows;
         table->readRows([&](const Row& row) { rows << describe(row); });
-        QCOMPARE(rows, QStringList({"1, 1", "2, 2", "3, 3"}));
+        QCOMPARE(rows, QStringList({"1", "2", "3"}));
+        // UnknownComplex is a multi-value column whose values are of type 72.
+        QCOMPARE(access.warnings("Test UnknownComplex"),
+                 std::vector<std::string>(
+                     {"the column Value has a type this import cannot read (Access type code 72) and is left out"}));
     }
 
     void listsALinkedTableWithWhereItsRowsAre()
@@ -572,6 +578,92 @@ private slots:
             QCOMPARE(text(e.reason()), QString("the column LastFirstLen is damaged: its calculated value has 3 bytes, "
                                                "not the 4 of its type; repair it in Access (Database Tools, Compact "
                                                "and Repair Database) and import again"));
+        }
+    }
+
+    void keepsTheValuesOfAttachmentAndMultiValueColumns()
+    {
+        // complexDataTestV2007.accdb: Table1 (primary key id) with a
+        // multi-value, an attachment and an append-only memo column, whose
+        // values Access keeps in hidden tables.
+        const auto path = kMoreFixtures / "complexDataTestV2007.accdb";
+        const AccessFile access(path);
+        const std::string history = "VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880";
+        const std::vector<std::string> names = access.tableNames();
+        QCOMPARE(names, std::vector<std::string>({"Table1", "Table1 " + history, "Table1 multi-value-data",
+                                                  "Table1 attach-data"}));
+        QCOMPARE(access.valueTablesOf("Table1"), std::vector<std::string>(names.begin() + 1, names.end()));
+        QCOMPARE(text(access.origin("Table1 attach-data")),
+                 QString("the files attached in column attach-data of Table1, by its id"));
+        const auto tables = readAll(path);
+        std::map<std::string, QStringList> rows;
+        std::map<std::string, QStringList> columns;
+        for (const auto& [name, table] : tables)
+            for (const Row& row : table)
+                rows[name] << describe(row);
+        for (const std::string& name : names) {
+            const auto table = access.table(name);
+            for (const ImportColumn& column : table->columns())
+                columns[name] << describe(column);
+        }
+        QCOMPARE(columns["Table1"].join(", "), QString("id text(255) not null, memo-data text, append-memo-data text"));
+        QCOMPARE(columns["Table1 attach-data"].join(", "),
+                 QString("id text(255) not null, FileName text(255), FileType text(255), FileData binary"));
+
+        // The multi-value values as mdb-export reads the hidden table, each
+        // with the id of the row whose key (mdb-export's multi-value-data of
+        // Table1) it names.
+        std::map<std::string, std::string> idOfKey;
+        for (const CsvRecord& record : parseCsv(mdbExport(path, "Table1")))
+            idOfKey[record[4].text] = record[0].text;
+        QStringList expected;
+        for (const CsvRecord& record :
+             parseCsv(mdbExport(path, "f_FCC66D28D650455480D923D1BD446BA6_multi-value-data")))
+            if (record[0].text != "_multi-value-data")
+                expected << text(idOfKey.at(record[0].text) + ", " + record[2].text);
+        QCOMPARE(rows["Table1 multi-value-data"], expected);
+        QCOMPARE(expected.size(), 6);
+
+        // The files as Access opens them (test_data.txt and test_data2.txt).
+        QCOMPARE(rows["Table1 attach-data"],
+                 QStringList({"row2, test_data.txt, txt, this is some test data for attachment.",
+                              "row2, test_data2.txt, txt, this is some more test data for attachment.",
+                              "row4, test_data2.txt, txt, this is some more test data for attachment."}));
+        // Each earlier text of append-memo-data, with when it was written.
+        QCOMPARE(rows["Table1 " + history],
+                 QStringList({"row2, row2-memo, 2011-09-12 21:21:02.334", "row3, row3-memo, 2011-09-12 21:21:19.126",
+                              "row4, row4-memo, 2011-09-12 21:22:25.758",
+                              "row3, row3-memo-revised, 2011-09-12 21:22:33.077",
+                              "row3, row3-memo-again, 2011-09-12 21:22:45.382"}));
+    }
+
+    void decodesAttachedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addColumn<QString>("expected"); // the file, or the error
+
+        QTest::newRow("deflated") << QByteArray("010000003A000000785E1361606060046216202E61A80062209D9159AC0044C5F9B9A9"
+                                                "0A25A9C5250A298925890A69F9450A89252589C919B9A979257A0052A90F7A")
+                                  << "this is some test data for attachment.";
+        QTest::newRow("stored") << QByteArray("00000000" "19000000" "14000000" "01000000" "04000000" "7400780074000000"
+                                              "68656c6c6f")
+                                << "hello";
+        QTest::newRow("cut off") << QByteArray("010000003A000000785E1361606060046216202E61A80062209D9159AC00")
+                                 << "its attached file cannot be inflated";
+        QTest::newRow("unknown form") << QByteArray("02000000" "05000000" "68656c6c6f")
+                                      << "its attached file has an unknown form (2)";
+        QTest::newRow("header beyond the file") << QByteArray("00000000" "0c000000" "40000000" "01000000" "04000000")
+                                                << "its attached file's header is damaged";
+    }
+
+    void decodesAttachedFiles()
+    {
+        QFETCH(QByteArray, hex);
+        QFETCH(QString, expected);
+        try {
+            QCOMPARE(text(access::attachedFile(QByteArray::fromHex(hex).toStdString())), expected);
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString(e.what()), expected);
         }
     }
 

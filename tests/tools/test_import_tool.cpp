@@ -154,12 +154,24 @@ private slots:
         QTest::addColumn<QString>("result");
 
         QTest::newRow("columns of unknown types")
-            << "unsupportedFieldsTestV2007.accdb" << "Imported 1 table, 3 rows"
+            << "unsupportedFieldsTestV2007.accdb" << "Imported 2 tables, 6 rows"
             << "pellmor-import: warning: FILE, table Test: the column UnknownVar has a type this import cannot read "
                "(Access type code 70) and is left out\n"
                "pellmor-import: warning: FILE, table Test: the column UnknownFix has a type this import cannot read "
                "(Access type code 71) and is left out\n"
-            << "SELECT group_concat(name, ',') FROM pragma_table_info('Test')" << "ID,UnknownComplex";
+               "pellmor-import: warning: FILE, table Test UnknownComplex: the column Value has a type this import "
+               "cannot read (Access type code 72) and is left out\n"
+            << "SELECT group_concat(name, ',') FROM pragma_table_info('Test')" << "ID";
+        QTest::newRow("attachments")
+            << "complexDataTestV2007.accdb"
+            << "Table1 attach-data: the files attached in column attach-data of Table1, by its id" << ""
+            << "SELECT group_concat(id || ':' || FileName || ':' || length(FileData), ' ') FROM \"Table1 attach-data\""
+            << "row2:test_data.txt:38 row2:test_data2.txt:43 row4:test_data2.txt:43";
+        QTest::newRow("multiple values")
+            << "complexDataTestV2007.accdb"
+            << "Table1 multi-value-data: the values of column multi-value-data of Table1, by its id" << ""
+            << "SELECT group_concat(id || ':' || Value, ' ') FROM \"Table1 multi-value-data\""
+            << "row2:value1 row2:value4 row3:value1 row3:value2 row3:value3 row3:value4";
         QTest::newRow("a linked table")
             << "linkerTestV2007.accdb"
             << "Table2: linked to table Table1 of Z:\\jackcess_test\\linkeeTest.accdb, not imported" << ""

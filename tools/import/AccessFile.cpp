@@ -99,6 +99,29 @@ const AccessTableInfo& AccessFile::find(const std::string& name) const
 
 const std::vector<std::string>& AccessFile::warnings(const std::string& name) const { return find(name).warnings; }
 
+std::vector<std::string> AccessFile::valueTablesOf(const std::string& table) const
+{
+    const std::string& name = find(table).name;
+    std::vector<std::string> names;
+    for (const AccessTableInfo& candidate : tables_)
+        if (candidate.valuesOf && candidate.valuesOf->table == name)
+            names.push_back(candidate.name);
+    return names;
+}
+
+std::string AccessFile::origin(const std::string& table) const
+{
+    const AccessTableInfo& found = find(table);
+    if (!found.valuesOf)
+        return "";
+    const AccessValuesOf& of = *found.valuesOf;
+    std::string key;
+    for (const std::string& column : of.key)
+        key += (key.empty() ? "" : ", ") + column;
+    return std::string(of.attachments ? "the files attached in" : "the values of") + " column " + of.column + " of "
+           + of.table + ", by " + (key.empty() ? "the number of its row" : "its " + key);
+}
+
 std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
 {
     const AccessTableInfo& found = find(name);

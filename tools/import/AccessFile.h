@@ -20,6 +20,11 @@
 // A column is NOT NULL when Access requires a value (its "Required" property,
 // or a primary or required index over it). A column of a type this import
 // cannot read is left out with a warning; a linked table is listed, not read.
+// The values of an attachment, multi-value or version-history column, which
+// Access keeps in a hidden table, become a table of their own named after
+// the table and the column ("Table1 attach-data": FileName, FileType and the
+// file's bytes as FileData), each row led by the primary key of its row in
+// the column's table, or by that row's number ("row") when it has none.
 #pragma once
 
 #include "tools/import/AccessSchema.h"
@@ -63,6 +68,14 @@ public:
     // What is left out of the table, one line each (a column of a type this
     // import cannot read).
     const std::vector<std::string>& warnings(const std::string& table) const;
+    // The tables made of the table's attachment, multi-value and
+    // version-history columns ("Table1 attach-data"), which tableNames()
+    // lists after it.
+    std::vector<std::string> valueTablesOf(const std::string& table) const;
+    // For a table made of such a column, what it holds, for the summary:
+    // "the files attached in column attach-data of Table1, by its id";
+    // empty for a table of the file.
+    std::string origin(const std::string& table) const;
     // Throws ImportError when the file has no table of that name (compared
     // exactly, else regardless of ASCII letter case, as Access does) or the
     // table is linked.

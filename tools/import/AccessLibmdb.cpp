@@ -1,5 +1,7 @@
 #include "tools/import/AccessLibmdb.h"
 
+#include "tools/import/AccessAttachment.h"
+
 #include "tools/import/AccessColumns.h"
 #include "tools/import/AccessText.h"
 #include "tools/import/AccessValues.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace pellmor::importing::access {
 
@@ -78,7 +81,7 @@ struct TablePlan {
     std::vector<std::string> warnings;
 };
 
-// wanted: the columns to read by name, all when empty.
+// wanted: the columns to read by name; when empty, all but complex ones.
 TablePlan planTable(MdbTableDef* table, bool jet3, const std::vector<std::string>& wanted = {})
 {
     TablePlan plan;
@@ -86,7 +89,10 @@ TablePlan planTable(MdbTableDef* table, bool jet3, const std::vector<std::string
         const MdbColumn* column = columnAt(table, c);
         std::string warning;
         std::optional<ColumnPlan> read;
-        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), column->name) != wanted.end())
+        // The values of a complex column become a table of their own
+        // (MdbReader::tables); read here only when asked for by name.
+        if (wanted.empty() ? column->col_type != type::Complex
+                           : std::find(wanted.begin(), wanted.end(), column->name) != wanted.end())
             read = planColumn(stored(column), jet3, warning);
         if (!warning.empty())
             plan.warnings.push_back(warning);
@@ -186,7 +192,35 @@ struct MdbReader::State {
                       bool whole = true);
     // Where each linked table's rows are, by the table's name.
     std::vector<std::pair<std::string, std::string>> linkedTables();
+
+    // A row of MSysComplexColumns: the hidden table that keeps a complex
+    // column's values, both tables by the page of their definition.
+    struct ComplexColumn {
+        std::string name;
+        std::string hiddenPage;
+        std::string tablePage;
+    };
+    std::vector<ComplexColumn> complexColumns();
+    // The table made of a complex column, or nullopt with a warning for the
+    // column's table when Access's hidden table for it cannot be found.
+    std::optional<AccessTableInfo> valuesTable(AccessTableInfo& parent, unsigned long parentPage,
+                                               const std::string& column, const std::vector<ComplexColumn>& complex,
+                                               const std::vector<std::string>& primaryKey);
+    std::int64_t readValues(const AccessTableInfo& info, const std::function<void(const Row&)>& sink);
 };
+
+namespace {
+
+// The place of a column in a plan's rows.
+std::size_t placeOf(const TablePlan& plan, const std::string& name, const std::string& table)
+{
+    for (std::size_t c = 0; c < plan.columns.size(); ++c)
+        if (plan.columns[c].column.name == name)
+            return c;
+    fail(table, 0, "the column " + name + " cannot be read: the file is damaged" + std::string(kRepair));
+}
+
+} // namespace
 
 MdbReader::MdbReader(const std::string& file, const std::string& charset) : state_(std::make_unique<State>(charset))
 {
@@ -236,6 +270,8 @@ std::vector<std::pair<std::string, std::string>> MdbReader::State::linkedTables(
 std::vector<AccessTableInfo> MdbReader::tables()
 {
     std::vector<AccessTableInfo> tables;
+    std::vector<State::ComplexColumn> complex;
+    bool complexRead = false;
     MdbHandle* mdb = state_->mdb;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
@@ -249,6 +285,7 @@ std::vector<AccessTableInfo> MdbReader::tables()
         for (ColumnPlan& column : plan.columns)
             info.columns.push_back(std::move(column.column));
         info.warnings = std::move(plan.warnings);
+        std::vector<std::string> primaryKey;
         // mdb_read_indices returns NULL in libmdb 1.0; it fills table->indices.
         mdb_read_indices(table);
         if (GPtrArray* indices = table->indices) {
@@ -267,13 +304,29 @@ std::vector<AccessTableInfo> MdbReader::tables()
                     if (primary || (index->flags & MDB_IDX_REQUIRED))
                         key.notNull = true;
                     unique.columns.push_back(key.name);
+                    if (primary)
+                        primaryKey.push_back(key.name);
                 }
                 if ((index->flags & MDB_IDX_UNIQUE) && !unique.columns.empty())
                     info.uniqueIndexes.push_back(std::move(unique));
             }
         }
+        std::vector<AccessTableInfo> valueTables;
+        for (unsigned c = 0; c < table->num_cols; ++c) {
+            const MdbColumn* column = columnAt(table, c);
+            if (column->col_type != type::Complex)
+                continue;
+            if (!complexRead) {
+                complex = state_->complexColumns();
+                complexRead = true;
+            }
+            if (auto values = state_->valuesTable(info, entry->table_pg, column->name, complex, primaryKey))
+                valueTables.push_back(std::move(*values));
+        }
         mdb_free_tabledef(table);
         tables.push_back(std::move(info));
+        for (AccessTableInfo& values : valueTables)
+            tables.push_back(std::move(values));
     }
     for (auto& [name, target] : state_->linkedTables()) {
         AccessTableInfo info;
@@ -494,11 +547,162 @@ std::int64_t MdbReader::State::scan(MdbTableDef* table, const TablePlan& plan,
     return rows;
 }
 
-std::int64_t MdbReader::readRows(const std::string& name, const std::function<void(const Row&)>& sink)
+std::int64_t MdbReader::readRows(const AccessTableInfo& info, const std::function<void(const Row&)>& sink)
 {
-    MdbTableDef* table = state_->open(state_->entry(name));
+    if (info.valuesOf)
+        return state_->readValues(info, sink);
+    MdbTableDef* table = state_->open(state_->entry(info.name));
     const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
     return state_->scan(table, planTable(table, state_->jet3), sink);
+}
+
+std::vector<MdbReader::State::ComplexColumn> MdbReader::State::complexColumns()
+{
+    std::vector<ComplexColumn> columns;
+    bool present = false;
+    for (unsigned i = 0; i < mdb->num_catalog && !present; ++i)
+        present = std::string("MSysComplexColumns")
+                  == static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i))->object_name;
+    if (!present) // a file without complex columns may lack it
+        return columns;
+    MdbTableDef* table = open(entry("MSysComplexColumns", true));
+    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
+    const TablePlan plan = planTable(table, jet3, {"ColumnName", "FlatTableID", "ConceptualTableID"});
+    const std::size_t name = placeOf(plan, "ColumnName", table->name);
+    const std::size_t hidden = placeOf(plan, "FlatTableID", table->name);
+    const std::size_t owning = placeOf(plan, "ConceptualTableID", table->name);
+    scan(table, plan, [&](const Row& row) {
+        columns.push_back({row[name].value_or(""), row[hidden].value_or(""), row[owning].value_or("")});
+    });
+    return columns;
+}
+
+std::optional<AccessTableInfo> MdbReader::State::valuesTable(AccessTableInfo& parent, unsigned long parentPage,
+                                                             const std::string& column,
+                                                             const std::vector<ComplexColumn>& complex,
+                                                             const std::vector<std::string>& primaryKey)
+{
+    MdbCatalogEntry* hidden = nullptr;
+    for (const ComplexColumn& known : complex) {
+        if (known.name != column || known.tablePage != std::to_string(parentPage))
+            continue;
+        for (unsigned i = 0; i < mdb->num_catalog && !hidden; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            if (entry->object_type == MDB_TABLE && std::to_string(entry->table_pg) == known.hiddenPage)
+                hidden = entry;
+        }
+    }
+    const std::string lost = "the column " + column + " keeps its values in a table of Access that the file lacks, "
+                             "and is left out";
+    if (!hidden) {
+        parent.warnings.push_back(lost);
+        return std::nullopt;
+    }
+    MdbTableDef* table = open(hidden);
+    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
+    AccessValuesOf of{parent.name, column, hidden->object_name, "_" + column, {}, primaryKey, false};
+    std::vector<std::string> names;
+    for (unsigned c = 0; c < table->num_cols; ++c)
+        names.emplace_back(columnAt(table, c)->name);
+    const auto has = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    if (!has(of.parentLink)) {
+        parent.warnings.push_back(lost);
+        return std::nullopt;
+    }
+    of.attachments = has("FileData") && has("FileName") && has("FileType");
+    if (of.attachments)
+        of.values = {"FileName", "FileType", "FileData"};
+    else // the hidden table's own key ("Table1_multi-value-data", named after
+         // the table the column was made in) and its link to the row are Access's
+        for (const std::string& name : names)
+            if (!name.ends_with("_" + column))
+                of.values.push_back(name);
+
+    AccessTableInfo info;
+    info.name = parent.name + " " + column;
+    info.rowCount = table->num_rows;
+    for (const std::string& key : primaryKey)
+        for (const ImportColumn& candidate : parent.columns)
+            if (candidate.name == key)
+                info.columns.push_back(candidate);
+    if (primaryKey.empty() || info.columns.size() != primaryKey.size()) {
+        info.columns.assign(1, ImportColumn{"row", ColumnType::Integer, 8, 0, 0, true});
+        of.key.clear();
+    }
+    for (ImportColumn& key : info.columns)
+        key.notNull = true;
+    const TablePlan plan = planTable(table, jet3, of.values);
+    std::vector<std::string> read;
+    for (const std::string& name : of.values)
+        for (const ColumnPlan& value : plan.columns)
+            if (value.column.name == name) {
+                info.columns.push_back(value.column);
+                read.push_back(name);
+            }
+    of.values = std::move(read);
+    info.warnings = plan.warnings;
+    info.valuesOf = std::move(of);
+    return info;
+}
+
+std::int64_t MdbReader::State::readValues(const AccessTableInfo& info, const std::function<void(const Row&)>& sink)
+{
+    const AccessValuesOf& of = *info.valuesOf;
+    // The key of each row of the column's table, by the value of the column
+    // (Access's link to the hidden table's rows).
+    std::unordered_map<std::string, Row> keys;
+    {
+        MdbTableDef* table = open(entry(of.table));
+        const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
+        std::vector<std::string> wanted = of.key;
+        wanted.push_back(of.column);
+        const TablePlan plan = planTable(table, jet3, wanted);
+        const std::size_t link = placeOf(plan, of.column, of.table);
+        std::vector<std::size_t> key;
+        for (const std::string& name : of.key)
+            key.push_back(placeOf(plan, name, of.table));
+        std::int64_t number = 0;
+        scan(table, plan, [&](const Row& row) {
+            ++number;
+            if (!row[link])
+                return;
+            Row values;
+            if (key.empty())
+                values.emplace_back(std::to_string(number));
+            for (const std::size_t k : key)
+                values.push_back(row[k]);
+            keys.emplace(*row[link], std::move(values));
+        });
+    }
+    MdbTableDef* table = open(entry(of.hiddenTable, true));
+    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
+    std::vector<std::string> wanted = of.values;
+    wanted.push_back(of.parentLink);
+    const TablePlan plan = planTable(table, jet3, wanted);
+    const std::size_t link = placeOf(plan, of.parentLink, info.name);
+    std::vector<std::size_t> values;
+    for (const std::string& name : of.values)
+        values.push_back(placeOf(plan, name, info.name));
+    Row out;
+    std::int64_t rows = 0;
+    return scan(table, plan, [&](const Row& row) {
+        ++rows;
+        const auto found = row[link] ? keys.find(*row[link]) : keys.end();
+        if (found == keys.end())
+            fail(info.name, rows, "the value belongs to no row of " + of.table + ": the file is damaged" + kRepair);
+        out = found->second;
+        for (std::size_t v = 0; v < values.size(); ++v) {
+            out.push_back(row[values[v]]);
+            if (of.attachments && of.values[v] == "FileData" && out.back()) {
+                try {
+                    out.back() = attachedFile(*out.back());
+                } catch (const std::runtime_error& e) {
+                    fail(info.name, rows, "the column FileData is damaged: " + std::string(e.what()) + kRepair);
+                }
+            }
+        }
+        sink(out);
+    });
 }
 
 } // namespace pellmor::importing::access

@@ -39,13 +39,15 @@ public:
     MdbReader& operator=(const MdbReader&) = delete;
 
     // The user tables in catalog order (no system tables), with a warning
-    // for each column left out; then the linked tables, with where their
-    // rows are.
+    // for each column left out, each followed by the tables made of its
+    // attachment, multi-value and version-history columns; then the linked
+    // tables, with where their rows are.
     std::vector<AccessTableInfo> tables();
 
     // Hands every row of the table to the sink, in the order of its pages,
-    // and returns how many there were.
-    std::int64_t readRows(const std::string& table, const std::function<void(const Row&)>& sink);
+    // and returns how many there were. A table made of a complex column
+    // gets the key of its row in the column's table before each value.
+    std::int64_t readRows(const AccessTableInfo& table, const std::function<void(const Row&)>& sink);
 
 private:
     struct State;

@@ -6,6 +6,7 @@
 #include "tools/import/ImportSource.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,21 @@ struct AccessIndex {
     std::string name;
     std::vector<std::string> columns;
     bool primaryKey = false;
+};
+
+// Where the rows of a table the import makes of an attachment, multi-value or
+// version-history column come from: Access keeps such values in a hidden
+// table of its own, each row pointing to the row of the column's table.
+struct AccessValuesOf {
+    std::string table;       // the table of the column ("Table1")
+    std::string column;      // the column ("attach-data")
+    std::string hiddenTable; // where Access keeps its values ("f_3B07…_attach-data")
+    std::string parentLink;  // the hidden table's column that names the row ("_attach-data")
+    std::vector<std::string> values; // the hidden table's columns that are imported
+    // The table's primary key, which identifies the row in the new table;
+    // empty when it has none: the row's number then does.
+    std::vector<std::string> key;
+    bool attachments = false; // FileData holds files (AccessAttachment.h)
 };
 
 struct AccessTableInfo {
@@ -30,6 +46,8 @@ struct AccessTableInfo {
     // Where a linked table's rows are ("table Table1 of Z:\linkee.accdb");
     // empty for a table of the file itself.
     std::string linkedTo;
+    // For a table made of an attachment, multi-value or version-history column.
+    std::optional<AccessValuesOf> valuesOf;
 };
 
 } // namespace pellmor::importing

@@ -18,7 +18,7 @@ std::int64_t AccessTable::readRows(const std::function<void(const Row&)>& sink)
         access::Worker worker(
             [this](access::MessageWriter& out) {
                 access::MdbReader reader(file_.string(), charset_);
-                out.done(reader.readRows(info_.name, [&](const Row& row) { out.row(row); }));
+                out.done(reader.readRows(info_, [&](const Row& row) { out.row(row); }));
             },
             stallTimeout_);
         Row row(info_.columns.size());

@@ -41,7 +41,13 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
     AccessOptions accessOptions;
     accessOptions.jet3Charset = options.charset;
     access = std::make_unique<AccessFile>(options.file, accessOptions);
-    const std::vector<std::string> names = options.tables.empty() ? access->tableNames() : options.tables;
+    std::vector<std::string> names = options.tables.empty() ? access->tableNames() : std::vector<std::string>();
+    for (const std::string& name : options.tables) {
+        names.push_back(name);
+        for (const std::string& values : access->valueTablesOf(name))
+            if (std::find(options.tables.begin(), options.tables.end(), values) == options.tables.end())
+                names.push_back(values);
+    }
     if (options.tables.empty())
         for (const auto& [name, target] : access->linkedTables())
             notes.push_back(name + ": linked to " + target + ", not imported");
@@ -50,6 +56,8 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
                           notes.empty() ? "the file holds no tables" : "the file holds only linked tables");
     for (const std::string& name : names) {
         sources.push_back(access->table(name));
+        if (const std::string origin = access->origin(name); !origin.empty())
+            notes.push_back(sources.back()->tableName() + ": " + origin);
         // Said at once and also under --quiet: what a table loses is never left unsaid.
         for (const std::string& warning : access->warnings(name))
             std::fprintf(stderr, "pellmor-import: warning: %s\n",
