@@ -8,10 +8,12 @@
 #include "tools/import/AccessAttachment.h"
 #include "tools/import/AccessFile.h"
 #include "tools/import/AccessValues.h"
+#include "tools/import/AccessWorker.h"
 
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -38,6 +40,20 @@ const std::filesystem::path kMoreFixtures = PELLMOR_ACCESS_MORE_FIXTURES;
 
 std::string fixture(const char* name) { return pellmor::test::readFileBytes(kFixtures / name); }
 std::string moreFixture(const char* name) { return pellmor::test::readFileBytes(kMoreFixtures / name); }
+
+// corrupted.accdb's catalog (MSysObjects) counts 50 entries in its definition
+// and holds 47, so the file is refused as damaged. With the count (4 bytes at
+// offset 16 of the catalog's definition, page 2) set to the 47 it holds, its
+// tables open, and the faults of their own data show.
+std::string corruptedWithWholeCatalog()
+{
+    std::string bytes = fixture("corrupted.accdb");
+    bytes[2 * 4096 + 16] = 47;
+    return bytes;
+}
+
+// The first pages of a file, as a copy that stopped at a page boundary leaves it.
+std::string firstPages(const std::string& bytes, std::size_t pages) { return bytes.substr(0, pages * 4096); }
 
 // The bytes with every `from` replaced by `to`, of the same length; empty
 // when `from` is not there, which the caller checks.
@@ -66,11 +82,13 @@ QString text(const std::string& bytes) { return QString::fromStdString(bytes); }
 using Table = std::vector<Row>;
 
 // Opens the file and reads every table through.
-std::vector<std::pair<std::string, Table>> readAll(const std::filesystem::path& file, const AccessOptions& options = {})
+// only: the one table to read, all when empty.
+std::vector<std::pair<std::string, Table>> readAll(const std::filesystem::path& file, const AccessOptions& options = {},
+                                                   const std::string& only = {})
 {
     const AccessFile access(file, options);
     std::vector<std::pair<std::string, Table>> tables;
-    for (const std::string& name : access.tableNames()) {
+    for (const std::string& name : only.empty() ? access.tableNames() : std::vector<std::string>{only}) {
         Table rows;
         const auto source = access.table(name);
         source->readRows([&](const Row& row) { rows.push_back(row); });
@@ -206,7 +224,7 @@ private slots:
         std::string newer = fixture("pivot.mdb");
         newer[0x14] = 9;
         // One byte of a page's usage map changed: libmdb reads past its buffer.
-        std::string damagedMap = fixture("corrupted.accdb");
+        std::string damagedMap = corruptedWithWholeCatalog();
         damagedMap[0x47037] = 0x2e;
         // The end of the last page zeroed, as a write that stopped half-way
         // leaves it: libmdb then adds catalog properties without end.
@@ -243,6 +261,27 @@ private slots:
         QTest::newRow("unknown character set") << "gbk.mdb" << bytes(fixture("charsetGBK.mdb")) << "NO-SUCH-SET" << 60000
                                                << true << "/0"
                                                << "the character set NO-SUCH-SET of the file's text is not known";
+        const std::string complex = moreFixture("complexDataTestV2007.accdb");
+        std::string zeroedCatalogPage = complex; // page 17 holds entries of its catalog
+        std::fill(zeroedCatalogPage.begin() + 17 * 4096, zeroedCatalogPage.begin() + 18 * 4096, '\0');
+        QTest::newRow("damaged catalog") << "corrupted.accdb" << bytes(fixture("corrupted.accdb")) << "" << 60000
+                                         << true << "/0"
+                                         << "the file is damaged: its catalog ends after 47 of its 50 entries" + repair;
+        QTest::newRow("cut at a page boundary") << "cut.accdb" << bytes(firstPages(complex, 20)) << "" << 60000 << true
+                                                << "/0"
+                                                << "the file is damaged: its catalog ends after 37 of its 43 entries"
+                                                       + repair;
+        QTest::newRow("cut before its catalog's rows") << "cut.accdb" << bytes(firstPages(complex, 10)) << "" << 60000
+                                                       << true << "/0"
+                                                       << "the file is damaged: its catalog (the list of its tables) "
+                                                          "cannot be read" + repair;
+        QTest::newRow("catalog page zeroed") << "zeroed.accdb" << bytes(zeroedCatalogPage) << "" << 60000 << true << "/0"
+                                             << "the file is damaged: its catalog (the list of its tables) cannot be "
+                                                "read" + repair;
+        QTest::newRow("required value missing") << "required.accdb" << bytes(corruptedWithWholeCatalog()) << "" << 60000
+                                                << true << "NotNull/2"
+                                                << "the column notnull requires a value and the row has none: the file "
+                                                   "is damaged" + repair;
         QTest::newRow("reader crashes") << "map.accdb" << bytes(damagedMap) << "" << 60000 << true << "UKBaby/1"
                                         << "the file is damaged: reading it crashed the Access reader (Segmentation "
                                            "fault)" + repair;
@@ -268,7 +307,9 @@ private slots:
             dir.write(name.toStdString(), contents.toStdString());
         QCOMPARE(pellmor::data::isAccessDatabaseFile(file), signature);
         try {
-            readAll(file, {charset.toStdString(), std::chrono::milliseconds(stallMs)});
+            // The table the failure names is the one read.
+            readAll(file, {charset.toStdString(), std::chrono::milliseconds(stallMs)},
+                    where.section('/', 0, 0).toStdString());
             QFAIL("the file was read");
         } catch (const ImportError& e) {
             QCOMPARE(text(e.reason()), reason);
@@ -279,7 +320,8 @@ private slots:
 
     void refusesATableThatIsNotThere()
     {
-        const AccessFile access(kFixtures / "corrupted.accdb");
+        const TempDir dir;
+        const AccessFile access(dir.write("corrupted.accdb", corruptedWithWholeCatalog()));
         try {
             access.table("Mummy");
             QFAIL("a table was found");
@@ -333,6 +375,8 @@ private slots:
         if (file == "password.mdb")
             for (std::size_t i = 0; i < 20; ++i)
                 bytes[0x42 + i] = static_cast<char>(bytes[0x42 + i] ^ utf16(u"ucanaccess")[i]);
+        if (file == "corrupted.accdb")
+            bytes = corruptedWithWholeCatalog();
         const auto path = dir.write(std::filesystem::path(file.toStdString()).filename().string(), bytes);
         const AccessFile access(path);
         QCOMPARE(text(access.format()), format);
@@ -354,7 +398,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         for (const QString& file : QDir(text(kFixtures.string())).entryList({"*.mdb", "*.accdb"}, QDir::Files, QDir::Name))
-            if (file != "password.mdb")
+            if (file != "password.mdb" && file != "corrupted.accdb") // refused; its tables are read from a copy above
                 for (const std::string& table : AccessFile(kFixtures / file.toStdString()).tableNames())
                     QTest::newRow(qPrintable(file + "/" + text(table))) << text((kFixtures / file.toStdString()).string())
                                                                        << text(table);
@@ -667,27 +711,34 @@ private slots:
         }
     }
 
-    void requiredValueMissingInTheDataIsNull()
-    {
-        // corrupted.accdb: "notnull" is required, yet one row holds no value;
-        // the writer's NOT NULL must see both.
-        const AccessFile access(kFixtures / "corrupted.accdb");
-        const auto table = access.table("NotNull");
-        QStringList rows;
-        table->readRows([&](const Row& row) { rows << describe(row); });
-        QCOMPARE(rows, QStringList({"4, t, t, 2", "1, NULL, gg, 34", "2, rrr, rr, 3"}));
-        QVERIFY(table->columns()[1].notNull);
-    }
-
     void reportsUniqueIndexes()
     {
         // corrupted.accdb: UK has a unique index on uk, and two rows with uk = 1.
-        const AccessFile access(kFixtures / "corrupted.accdb");
+        const TempDir dir;
+        const AccessFile access(dir.write("corrupted.accdb", corruptedWithWholeCatalog()));
         const auto table = access.table("UK");
         QStringList indexes;
         for (const AccessIndex& index : table->uniqueIndexes())
             indexes << text(index.name) + "(" + text(index.columns.front()) + ")" + (index.primaryKey ? " primary" : "");
         QCOMPARE(indexes, QStringList({"PrimaryKey(ID) primary", "uk(uk)"}));
+    }
+
+    void aReaderThatSpinsIsStoppedByItsProcessorTime()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            access::Worker worker([](access::MessageWriter&) { volatile unsigned long spins = 0; for (;;) spins = spins + 1; },
+                                  std::chrono::milliseconds(60000), {std::uint64_t{1} << 30, 1});
+            while (worker.next()) {
+            }
+            QFAIL("the reader ended");
+        } catch (const access::WorkerFailure& e) {
+            QCOMPARE(QString(e.what()), QString("the file is damaged: reading it took the Access reader more than 1 s of "
+                                                "processor time; repair it in Access (Database Tools, Compact and "
+                                                "Repair Database) and import again"));
+        }
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void aSinkThatThrowsEndsTheReader()

@@ -242,7 +242,14 @@ private slots:
         QTest::addColumn<QString>("message");  // what the one error line must hold
 
         QTest::newRow("damaged Access file") << "access" << "corrupted.accdb" << ""
-                                             << "corrupted.accdb, table NotNull, row 2: NOT NULL constraint failed";
+                                             << "corrupted.accdb: the file is damaged: its catalog ends after 47 of its "
+                                                "50 entries";
+        QTest::newRow("Access file cut at a page boundary") << "access" << "cut.accdb" << ""
+                                                            << "cut.accdb: the file is damaged: its catalog ends after "
+                                                               "37 of its 43 entries";
+        QTest::newRow("required value missing") << "access" << "required.accdb" << ""
+                                                << "required.accdb, table NotNull, row 2: the column notnull requires a "
+                                                   "value and the row has none: the file is damaged";
         QTest::newRow("password") << "access" << "password.mdb" << "" << "password.mdb: the file is protected by a password";
         QTest::newRow("password of Access 2010") << "access" << "../access-more/V2010_with-password.accdb" << ""
                                                  << "V2010_with-password.accdb: the file is protected by a password";
@@ -262,6 +269,13 @@ private slots:
         const TempDir dir;
         const auto db = existingDatabase(dir);
         dir.write("text.mdb", "just some text, no database\n");
+        dir.write("cut.accdb",
+                  pellmor::test::readFileBytes(PELLMOR_ACCESS_MORE_FIXTURES "/complexDataTestV2007.accdb").substr(0, 20 * 4096));
+        // corrupted.accdb with its catalog's row count (offset 16 of page 2) set
+        // to the 47 entries it holds: its NotNull table lacks a required value.
+        std::string required = pellmor::test::readFileBytes(PELLMOR_ACCESS_FIXTURES "/corrupted.accdb");
+        required[2 * 4096 + 16] = 47;
+        dir.write("required.accdb", required);
         dir.write("empty.mdb", "");
         dir.write("ragged.csv", "ANLAGE;ABLESTYP\r\n1;01\r\n2;01\r\n3;01;extra\r\n");
         dir.write("quote.csv", "ANLAGE;ABLESTYP\r\n1;01\r\n\"2;01\r\n3;01\r\n");

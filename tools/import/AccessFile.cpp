@@ -13,6 +13,11 @@ namespace pellmor::importing {
 
 namespace {
 
+// Reading the definitions takes a sound file well under a second and a few
+// MB however many tables it has; a damaged one that sends libmdb round in
+// circles is stopped at these.
+constexpr access::WorkerLimits kCatalogLimits{std::uint64_t{512} << 20, 10};
+
 bool sameIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -44,7 +49,7 @@ AccessFile::AccessFile(const std::filesystem::path& file, const AccessOptions& o
                     out.table(table);
                 out.done(static_cast<std::int64_t>(tables.size()));
             },
-            options.stallTimeout);
+            options.stallTimeout, kCatalogLimits);
         bool done = false;
         while (const auto message = worker.next()) {
             if (message->kind == access::MessageKind::Table) {

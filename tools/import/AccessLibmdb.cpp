@@ -190,8 +190,16 @@ struct MdbReader::State {
     // table that ends before the row count of its definition.
     std::int64_t scan(MdbTableDef* table, const TablePlan& plan, const std::function<void(const Row&)>& sink,
                       bool whole = true);
-    // Where each linked table's rows are, by the table's name.
-    std::vector<std::pair<std::string, std::string>> linkedTables();
+    // The rows of MSysObjects that tell tables apart. Throws ImportError
+    // (the file is damaged) unless all of them can be read.
+    struct CatalogRow {
+        std::string name;
+        int type = 0;
+        std::uint32_t flags = 0;
+        std::string database;    // a linked table's file
+        std::string foreignName; // a linked table's name there
+    };
+    std::vector<CatalogRow> catalogRows();
 
     // A row of MSysComplexColumns: the hidden table that keeps a complex
     // column's values, both tables by the page of their definition.
@@ -240,35 +248,76 @@ MdbReader::MdbReader(const std::string& file, const std::string& charset) : stat
 
 MdbReader::~MdbReader() = default;
 
-std::vector<std::pair<std::string, std::string>> MdbReader::State::linkedTables()
+std::vector<MdbReader::State::CatalogRow> MdbReader::State::catalogRows()
 {
-    // libmdb's catalog keeps neither the file nor the table a link points
-    // to, so they are read from MSysObjects itself.
-    MdbTableDef* objects = open(entry("MSysObjects", true));
+    // libmdb reads the catalog as far as its pages go and says nothing of
+    // the rest: a file cut off at a page boundary showed some of its tables,
+    // or none. MSysObjects is read here once more, whole: its definition
+    // counts its rows.
+    const auto damaged = [](const std::string& what) {
+        fail("", 0, "the file is damaged: " + what + kRepair);
+    };
+    MdbCatalogEntry* found = nullptr;
+    for (unsigned i = 0; i < mdb->num_catalog && !found; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && std::string("MSysObjects") == entry->object_name)
+            found = entry;
+    }
+    if (!found)
+        damaged("its catalog (the list of its tables) cannot be read");
+    MdbTableDef* objects = mdb_read_table(found);
+    if (!objects || !mdb_read_columns(objects)) {
+        if (objects)
+            mdb_free_tabledef(objects);
+        damaged("its catalog (the list of its tables) cannot be read");
+    }
     const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(objects, mdb_free_tabledef);
     const TablePlan plan = planTable(objects, jet3, {"Name", "Type", "Flags", "Database", "ForeignName"});
-    const auto at = [&](const Row& row, const char* name) -> std::string {
+    std::size_t at[5];
+    const char* const names[5] = {"Name", "Type", "Flags", "Database", "ForeignName"};
+    for (std::size_t n = 0; n < 5; ++n) {
+        at[n] = plan.columns.size();
         for (std::size_t c = 0; c < plan.columns.size(); ++c)
-            if (plan.columns[c].column.name == name)
-                return row[c].value_or("");
-        return "";
-    };
-    std::vector<std::pair<std::string, std::string>> linked;
-    scan(objects, plan, [&](const Row& row) {
-        const std::string kind = at(row, "Type");
-        const std::string flags = at(row, "Flags");
-        if (flags.empty() || (static_cast<std::uint32_t>(std::stoll(flags)) & kSystemObject) != 0)
-            return;
-        if (kind == std::to_string(kLinkedAccessTable))
-            linked.emplace_back(at(row, "Name"), "table " + at(row, "ForeignName") + " of " + at(row, "Database"));
-        else if (kind == std::to_string(kLinkedOdbcTable))
-            linked.emplace_back(at(row, "Name"), "table " + at(row, "ForeignName") + " of an ODBC data source");
-    }, false); // as libmdb's catalog, which ends where MSysObjects' pages end
-    return linked;
+            if (plan.columns[c].column.name == names[n])
+                at[n] = c;
+        if (at[n] == plan.columns.size())
+            damaged("its catalog lacks the column " + std::string(names[n]));
+    }
+    std::vector<CatalogRow> rows;
+    try {
+        scan(objects, plan, [&](const Row& row) {
+            CatalogRow entry;
+            entry.name = row[at[0]].value_or("");
+            entry.type = std::atoi(row[at[1]].value_or("0").c_str());
+            entry.flags = static_cast<std::uint32_t>(std::strtoll(row[at[2]].value_or("0").c_str(), nullptr, 10));
+            entry.database = row[at[3]].value_or("");
+            entry.foreignName = row[at[4]].value_or("");
+            rows.push_back(std::move(entry));
+        }, false);
+    } catch (const ImportError& e) {
+        damaged("entry " + std::to_string(e.row()) + " of its catalog cannot be read");
+    }
+    if (rows.size() < static_cast<std::size_t>(objects->num_rows))
+        damaged("its catalog ends after " + std::to_string(rows.size()) + " of its "
+                + std::to_string(objects->num_rows) + " entries");
+    // A table whose entry libmdb could not take in is lost as well.
+    for (const CatalogRow& row : rows) {
+        if (row.type != MDB_TABLE || (row.flags & kSystemObject) != 0)
+            continue;
+        bool known = false;
+        for (unsigned i = 0; i < mdb->num_catalog && !known; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            known = mdb_is_user_table(entry) && row.name == entry->object_name;
+        }
+        if (!known)
+            damaged("its catalog lists the table " + row.name + ", which cannot be read");
+    }
+    return rows;
 }
 
 std::vector<AccessTableInfo> MdbReader::tables()
 {
+    const std::vector<State::CatalogRow> catalog = state_->catalogRows();
     std::vector<AccessTableInfo> tables;
     std::vector<State::ComplexColumn> complex;
     bool complexRead = false;
@@ -328,10 +377,15 @@ std::vector<AccessTableInfo> MdbReader::tables()
         for (AccessTableInfo& values : valueTables)
             tables.push_back(std::move(values));
     }
-    for (auto& [name, target] : state_->linkedTables()) {
+    // libmdb's catalog keeps neither the file nor the table a link points
+    // to; MSysObjects does.
+    for (const State::CatalogRow& row : catalog) {
+        if ((row.flags & kSystemObject) != 0 || (row.type != kLinkedAccessTable && row.type != kLinkedOdbcTable))
+            continue;
         AccessTableInfo info;
-        info.name = std::move(name);
-        info.linkedTo = std::move(target);
+        info.name = row.name;
+        info.linkedTo = "table " + row.foreignName + " of "
+                        + (row.type == kLinkedAccessTable ? row.database : std::string("an ODBC data source"));
         tables.push_back(std::move(info));
     }
     return tables;
@@ -553,7 +607,19 @@ std::int64_t MdbReader::readRows(const AccessTableInfo& info, const std::functio
         return state_->readValues(info, sink);
     MdbTableDef* table = state_->open(state_->entry(info.name));
     const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(table, mdb_free_tabledef);
-    return state_->scan(table, planTable(table, state_->jet3), sink);
+    const TablePlan plan = planTable(table, state_->jet3);
+    // Access never stores a row without a value its table requires; one
+    // that has none was damaged, and says so before a target refuses it.
+    std::int64_t rows = 0;
+    return state_->scan(table, plan, [&](const Row& row) {
+        ++rows;
+        for (std::size_t c = 0; c < plan.columns.size(); ++c)
+            if (plan.columns[c].column.notNull && !row[c])
+                fail(info.name, rows,
+                     "the column " + plan.columns[c].column.name + " requires a value and the row has none: the "
+                     "file is damaged" + kRepair);
+        sink(row);
+    });
 }
 
 std::vector<MdbReader::State::ComplexColumn> MdbReader::State::complexColumns()
