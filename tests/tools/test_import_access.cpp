@@ -340,19 +340,19 @@ private slots:
         QTest::addColumn<QString>("tables");
         QTest::addColumn<QString>("columns"); // of the first table
 
-        QTest::newRow("Jet 3") << "size97.mdb" << "Jet 3" << "table1" << "ID integer not null, field1 text(10)";
+        QTest::newRow("Jet 3") << "size97.mdb" << "Jet 3" << "table1" << "ID integer, field1 text(10)";
         QTest::newRow("Jet 3 in a Chinese code page")
-            << "charsetGBK.mdb" << "Jet 3" << "table1" << "ID integer not null, field1 text(10)";
+            << "charsetGBK.mdb" << "Jet 3" << "table1" << "ID integer, field1 text(10)";
         QTest::newRow("Jet 4 currency and date") << "pivot.mdb" << "Jet 4" << "t_pivot"
                                                  << "c_cod text(50) not null, c_val decimal(19,4), c_dt datetime";
         QTest::newRow("Jet 4 memo and decimal") << "functionsV2003.mdb" << "Jet 4" << "t_funcs"
                                                 << "id integer, descr text, num decimal(12,3), date0 datetime";
         QTest::newRow("Jet 4 name with blanks") << "weirdObjectNames.mdb" << "Jet 4" << "19 MB 01 BEZAHLT ???"
-                                                << "ID integer not null, TextField text(255)";
+                                                << "ID integer, TextField text(255)";
         QTest::newRow("ACE 12 column order") << "columnOrder.accdb" << "ACE 12" << "t_columnorder"
-                                             << "txt3 text(255), dt2 datetime, ID1 integer not null";
+                                             << "txt3 text(255), dt2 datetime, ID1 integer";
         QTest::newRow("ACE 12 required column") << "corrupted.accdb" << "ACE 12" << "NotNull|Daddy|Baby|UK|UKBaby"
-                                                << "ID integer not null, notnull text(255) not null, vvv text(255), "
+                                                << "ID integer, notnull text(255) not null, vvv text(255), "
                                                    "fk1 integer";
         QTest::newRow("ACE 14 with version code 0x0103")
             << "../access-more/fixedNumericTestV2010.accdb" << "ACE 14" << "test"
@@ -499,7 +499,7 @@ private slots:
         QStringList columns;
         for (const ImportColumn& column : table->columns())
             columns << describe(column);
-        QCOMPARE(columns.join(", "), QString("ID integer not null"));
+        QCOMPARE(columns.join(", "), QString("ID integer"));
         QStringList rows;
         table->readRows([&](const Row& row) { rows << describe(row); });
         QCOMPARE(rows, QStringList({"1", "2", "3"}));
@@ -581,7 +581,7 @@ private slots:
         for (const ImportColumn& column : table->columns())
             columns << describe(column);
         QCOMPARE(columns.join(", "),
-                 QString("ID integer not null, FirstName text(255), LastName text(255), LastFirst text, City text(255), "
+                 QString("ID integer, FirstName text(255), LastName text(255), LastFirst text, City text(255), "
                          "LastFirstLen integer, Salary decimal(19,4), MonthlySalary decimal(19,4), IsRich boolean, "
                          "AllNames text, WeeklySalary decimal(0,0), SalaryTest decimal(19,4), BoolTest boolean, "
                          "Popularity decimal(18,6), DecimalTest decimal(0,0), FloatTest real, BigNumTest decimal(0,0)"));
@@ -650,7 +650,7 @@ private slots:
             for (const ImportColumn& column : table->columns())
                 columns[name] << describe(column);
         }
-        QCOMPARE(columns["Table1"].join(", "), QString("id text(255) not null, memo-data text, append-memo-data text"));
+        QCOMPARE(columns["Table1"].join(", "), QString("id text(255), memo-data text, append-memo-data text"));
         QCOMPARE(columns["Table1 attach-data"].join(", "),
                  QString("id text(255) not null, FileName text(255), FileType text(255), FileData binary"));
 
@@ -709,6 +709,28 @@ private slots:
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString(e.what()), expected);
         }
+    }
+
+    void notNullComesFromTheColumnsOwnRequiredProperty()
+    {
+        // extDateTestV2019.accdb with its primary key's key column number
+        // changed from 0 (ID) to 3 (DateNormal, not required, NULL in row 5):
+        // libmdb's list of indexes then puts DateNormal in the primary key.
+        std::string bytes = moreFixture("extDateTestV2019.accdb");
+        constexpr std::size_t kPrimaryKeyColumn = 89 * 4096 + 0x1d3; // of Table1's definition, page 89
+        QCOMPARE(QByteArray::fromStdString(bytes.substr(kPrimaryKeyColumn, 3)).toHex(), QByteArray("000001"));
+        bytes[kPrimaryKeyColumn] = 3;
+        const TempDir dir;
+        const auto path = dir.write("misindexed.accdb", bytes);
+        const AccessFile access(path);
+        const auto table = access.table("Table1");
+        QCOMPARE(text(table->uniqueIndexes().back().columns.front()), QString("DateNormal"));
+        QStringList columns;
+        for (const ImportColumn& column : table->columns())
+            columns << describe(column);
+        QCOMPARE(columns.join(", "), QString("ID integer, Field1 text(255), DateExt datetime, DateNormal datetime, "
+                                             "DateExtStr text(255), DateNormalCalc datetime"));
+        QCOMPARE(table->readRows([](const Row&) {}), std::int64_t{9});
     }
 
     void reportsUniqueIndexes()

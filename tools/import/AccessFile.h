@@ -17,8 +17,9 @@
 //   date/time extended                         DateTime "YYYY-MM-DD HH:MM:SS.fffffff"
 //   yes/no                                     Boolean "0" / "1"
 //   binary, OLE object                         Binary, the bytes as stored
-// A column is NOT NULL when Access requires a value (its "Required" property,
-// or a primary or required index over it). A column of a type this import
+// A column is NOT NULL when Access requires a value by its own "Required"
+// property (a primary key's columns need not say so; Access keeps them
+// filled all the same). A column of a type this import
 // cannot read is left out with a warning; a linked table is listed, not read.
 // The values of an attachment, multi-value or version-history column, which
 // Access keeps in a hidden table, become a table of their own named after

@@ -348,10 +348,11 @@ std::vector<AccessTableInfo> MdbReader::tables()
                     const int column = index->key_col_num[k] - 1;
                     if (column < 0 || column >= static_cast<int>(plan.slot.size()) || plan.slot[column] < 0)
                         continue;
-                    ImportColumn& key = info.columns[static_cast<std::size_t>(plan.slot[column])];
-                    // Access refuses NULL in a key that is primary or required.
-                    if (primary || (index->flags & MDB_IDX_REQUIRED))
-                        key.notNull = true;
+                    // NOT NULL is the column's own Required property only:
+                    // libmdb matches index keys to columns by a number that
+                    // need not be the column's, so an index of its list can
+                    // name a column the index does not cover.
+                    const ImportColumn& key = info.columns[static_cast<std::size_t>(plan.slot[column])];
                     unique.columns.push_back(key.name);
                     if (primary)
                         primaryKey.push_back(key.name);
