@@ -681,6 +681,30 @@ private slots:
                               "row3, row3-memo-again, 2011-09-12 21:22:45.382"}));
     }
 
+    void keysTheValuesByRowNumberWithoutAPrimaryKey()
+    {
+        // complexDataTestV2007.accdb with its primary key made an ordinary
+        // index (the index's type byte at 0x302 of Table1's definition, page
+        // 109): the rows of Table1 are then told apart by their number.
+        std::string bytes = moreFixture("complexDataTestV2007.accdb");
+        constexpr std::size_t kPrimaryKeyType = 109 * 4096 + 0x302;
+        QCOMPARE(static_cast<int>(bytes[kPrimaryKeyType]), 1);
+        bytes[kPrimaryKeyType] = 0;
+        const TempDir dir;
+        const auto path = dir.write("nokey.accdb", bytes);
+        const AccessFile access(path);
+        QCOMPARE(text(access.origin("Table1 multi-value-data")),
+                 QString("the values of column multi-value-data of Table1, by the number of its row"));
+        const auto table = access.table("Table1 multi-value-data");
+        QStringList columns;
+        for (const ImportColumn& column : table->columns())
+            columns << describe(column);
+        QCOMPARE(columns.join(", "), QString("row integer not null, Value text(255)"));
+        QStringList rows;
+        table->readRows([&](const Row& row) { rows << describe(row); });
+        QCOMPARE(rows, QStringList({"2, value1", "2, value4", "3, value1", "3, value2", "3, value3", "3, value4"}));
+    }
+
     void decodesAttachedFiles_data()
     {
         QTest::addColumn<QByteArray>("hex");
