@@ -4,8 +4,8 @@
 //
 // libmdb finds the pages, the catalog, the table definitions and the fields
 // of each row (mdb_crack_row); the values are decoded here from the row's
-// bytes (AccessValues.h, AccessText.h) rather than through libmdb's bound
-// text buffers, because
+// bytes (AccessMdbSession.h, AccessValues.h, AccessText.h) rather than
+// through libmdb's bound text buffers, because
 //   - a bound buffer reads NULL and an empty text alike (both length 0);
 //   - a bound memo is cut at the bind size (mdb_set_bind_size), where memo
 //     and OLE values are read whole here from their long-value pages, bounded
@@ -29,6 +29,8 @@
 
 namespace pellmor::importing::access {
 
+struct MdbSession; // AccessMdbSession.h
+
 class MdbReader {
 public:
     // charset: the character set of the file's text and names ("UTF-16LE"
@@ -50,8 +52,7 @@ public:
     std::int64_t readRows(const AccessTableInfo& table, const std::function<void(const Row&)>& sink);
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<MdbSession> state_;
 };
 
 } // namespace pellmor::importing::access
