@@ -705,6 +705,28 @@ private slots:
         QCOMPARE(rows, QStringList({"2, value1", "2, value4", "3, value1", "3, value2", "3, value3", "3, value4"}));
     }
 
+    void aTableMadeOfAColumnMayNotTakeATablesName()
+    {
+        AccessTableInfo table;
+        table.name = "Table1 Attachments";
+        AccessTableInfo parent;
+        parent.name = "Table1";
+        AccessTableInfo made;
+        made.name = "Table1 attachments";
+        made.valuesOf.emplace();
+        made.valuesOf->table = "Table1";
+        made.valuesOf->column = "attachments";
+        access::requireDistinctNames({parent, made}, "f.accdb");
+        try {
+            access::requireDistinctNames({table, parent, made}, "f.accdb");
+            QFAIL("two tables of one name");
+        } catch (const ImportError& e) {
+            QCOMPARE(QString(e.what()), QString("f.accdb, table Table1 Attachments: the values of column attachments of "
+                                                "table Table1 would become a table of this name, which the file has "
+                                                "already: rename one of them in Access and import again"));
+        }
+    }
+
     void decodesAttachedFiles_data()
     {
         QTest::addColumn<QByteArray>("hex");

@@ -66,7 +66,26 @@ AccessFile::AccessFile(const std::filesystem::path& file, const AccessOptions& o
     } catch (const access::WorkerFailure& e) {
         throw ImportError(file.string(), "", 0, e.what());
     }
+    access::requireDistinctNames(tables_, file.string());
 }
+
+namespace access {
+
+void requireDistinctNames(const std::vector<AccessTableInfo>& tables, const std::string& file)
+{
+    for (auto made = tables.begin(); made != tables.end(); ++made) {
+        if (!made->valuesOf)
+            continue;
+        for (const AccessTableInfo& other : tables)
+            if (&other != &*made && sameIgnoringAsciiCase(other.name, made->name))
+                throw ImportError(file, other.name, 0,
+                                  "the values of column " + made->valuesOf->column + " of table "
+                                      + made->valuesOf->table + " would become a table of this name, which the file "
+                                      "has already: rename one of them in Access and import again");
+    }
+}
+
+} // namespace access
 
 std::vector<std::string> AccessFile::tableNames() const
 {

@@ -97,4 +97,14 @@ private:
 };
 
 
+namespace access {
+
+// The tables made of complex columns ("Table1 attach-data") are named after
+// their table and column, and a name may be taken already: by a table of the
+// file, or, regardless of letter case, as the databases compare names.
+// Throws ImportError naming the file and the table then.
+void requireDistinctNames(const std::vector<AccessTableInfo>& tables, const std::string& file);
+
+} // namespace access
+
 } // namespace pellmor::importing
