@@ -336,7 +336,10 @@ private slots:
         QTest::newRow("corrupted.accdb, its sound tables")
             << QStringList{"access", "%CORRUPTED%", "--table", "Daddy", "--table", "Baby"};
         const QString more = PELLMOR_ACCESS_MORE_FIXTURES "/";
-        for (const char* file : {"calcFieldTestV2010.accdb", "complexDataTestV2007.accdb", "linkerTestV2007.accdb"})
+        // Not extDateTestV2019.accdb: the server keeps a time to the
+        // microsecond, and Date/Time Extended's seventh digit is rounded there.
+        for (const char* file : {"calcFieldTestV2010.accdb", "complexDataTestV2007.accdb", "fixedNumericTestV2010.accdb",
+                                 "linkerTestV2007.accdb"})
             QTest::newRow(file) << QStringList{"access", more + file};
         QTest::newRow("csv") << QStringList{"csv", "%CSV%", "--table", "eimport"};
     }
