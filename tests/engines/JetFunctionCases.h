@@ -133,6 +133,10 @@ inline const JetFunctionCase jetFunctionCases[] = {
     {"DateAdd month end", "SELECT DateAdd('m', 1, '2024-01-31')", sameAsSqlite, "2024-02-29"},
     {"DateAdd days", "SELECT DateAdd('d', -1, '2024-03-01')", sameAsSqlite, "2024-02-29"},
     {"DateAdd hours", "SELECT DateAdd('h', 30, '2024-03-15')", sameAsSqlite, "2024-03-16 06:00:00"},
+    // Imported times may carry fractions of a second; Jet's functions count whole ones.
+    {"Second of a time with a fraction", "SELECT Second('2021-06-14 22:45:12.3456789')", sameAsSqlite, "12"},
+    {"DateDiff of times with fractions", "SELECT DateDiff('s', '2021-06-14 22:45:12.346', '2021-06-14 22:45:14.9')",
+     sameAsSqlite, "2"},
     {"DateDiff year boundary", "SELECT DateDiff('yyyy', '2023-12-31', '2024-01-01')", sameAsSqlite, "1"},
     {"DateDiff months", "SELECT DateDiff('m', '2024-01-31', '2024-03-01')", sameAsSqlite, "2"},
     {"DateDiff quarters", "SELECT DateDiff('q', '2024-03-31', '2024-04-01')", sameAsSqlite, "1"},

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 using pellmor::test::PgServer;
 using pellmor::test::TempDir;
@@ -36,6 +37,16 @@ const PgServer& server()
 }
 
 QString text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// corrupted.accdb is refused as damaged: its catalog counts 50 entries and
+// holds 47. A copy with the count (offset 16 of page 2) set to 47 opens, and
+// its tables' own faults show.
+std::filesystem::path corruptedWithWholeCatalog(const TempDir& dir)
+{
+    std::string bytes = pellmor::test::readFileBytes(PELLMOR_ACCESS_FIXTURES "/corrupted.accdb");
+    bytes[2 * 4096 + 16] = 47;
+    return dir.write("corrupted.accdb", bytes);
+}
 
 std::string sqlString(const std::string& value) { return pellmor::jetsql::sqlQuoted(value); }
 
@@ -104,8 +115,15 @@ TablePair readBoth(const std::filesystem::path& sqlite, const std::string& datab
 {
     TablePair pair;
     const std::string serverName = pellmor::data::postgresName(table);
-    for (const auto& row : pellmor::test::queryRows(sqlite, "SELECT name FROM pragma_table_info(" + sqlString(table) + ")"))
-        pair.sqliteColumns.push_back(row.at(0));
+    // A decimal's digits beyond a double are in its "(exact)" column in the
+    // file; on the server the numeric holds them itself.
+    std::set<std::string> exact;
+    for (const auto& row : pellmor::test::queryRows(sqlite, "SELECT name FROM pragma_table_info(" + sqlString(table) + ")")) {
+        if (row.at(0).ends_with(" (exact)"))
+            exact.insert(row.at(0).substr(0, row.at(0).size() - 8));
+        else
+            pair.sqliteColumns.push_back(row.at(0));
+    }
     for (const auto& row : server().rows(database, "SELECT column_name, data_type FROM information_schema.columns "
                                                    "WHERE table_schema = 'public' AND table_name = "
                                                        + sqlString(serverName) + " ORDER BY ordinal_position")) {
@@ -127,6 +145,9 @@ TablePair readBoth(const std::filesystem::path& sqlite, const std::string& datab
             fromServer = p + "::int::text";
         } else if (type == "numeric") {
             fromServer = "trim_scale(" + p + ")::text";
+            if (exact.contains(pair.sqliteColumns[c]))
+                fromSqlite = "coalesce(" + pellmor::jetsql::sqlQuotedIdentifier(pair.sqliteColumns[c] + " (exact)") + ", "
+                             + s + ")";
         } else if (type.starts_with("timestamp")) {
             // A day alone is a timestamp at midnight on the server.
             fromSqlite = "CASE WHEN length(" + s + ") = 10 THEN " + s + " || ' 00:00:00' ELSE " + s + " END";
@@ -252,10 +273,10 @@ private slots:
         QTest::addColumn<QString>("failing");  // the Access table that fails, after Daddy
         QTest::addColumn<bool>("asOwner");     // the superuser imports; else a role that does not own the table
         QTest::addColumn<QString>("message");
-        QTest::newRow("a value the column refuses")
+        QTest::newRow("a row the reader refuses")
             << "NotNull" << true
-            << "corrupted.accdb, table NotNull, row 2: null value in column \"notnull\" of relation \"notnull\" violates "
-               "not-null constraint";
+            << "corrupted.accdb, table NotNull, row 2: the column notnull requires a value and the row has none: the "
+               "file is damaged";
         QTest::newRow("a table of another role") << "Baby" << false << "table Baby: must be owner of table baby [SQLSTATE 42501]";
     }
 
@@ -274,7 +295,8 @@ private slots:
             server().exec(database, "GRANT CREATE ON SCHEMA public TO " + role);
             into = server().tcpConnectionString(database, role, "pw");
         }
-        const Run run = runImport({"access", PELLMOR_ACCESS_FIXTURES "/corrupted.accdb", "--table", "Daddy", "--table",
+        const TempDir dir;
+        const Run run = runImport({"access", text(corruptedWithWholeCatalog(dir)), "--table", "Daddy", "--table",
                                    failing, "--into", QString::fromStdString(into)});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.count('\n') == 1 && run.err.contains(message.toUtf8()), run.err.constData());
@@ -323,7 +345,13 @@ private slots:
             QTest::newRow(file) << QStringList{"access", access + file};
         QTest::newRow("charsetGBK.mdb") << QStringList{"access", access + "charsetGBK.mdb", "--charset", "GBK"};
         QTest::newRow("corrupted.accdb, its sound tables")
-            << QStringList{"access", access + "corrupted.accdb", "--table", "Daddy", "--table", "Baby"};
+            << QStringList{"access", "%CORRUPTED%", "--table", "Daddy", "--table", "Baby"};
+        const QString more = PELLMOR_ACCESS_MORE_FIXTURES "/";
+        // Not extDateTestV2019.accdb: the server keeps a time to the
+        // microsecond, and Date/Time Extended's seventh digit is rounded there.
+        for (const char* file : {"calcFieldTestV2010.accdb", "complexDataTestV2007.accdb", "fixedNumericTestV2010.accdb",
+                                 "linkerTestV2007.accdb"})
+            QTest::newRow(file) << QStringList{"access", more + file};
         QTest::newRow("csv") << QStringList{"csv", "%CSV%", "--table", "eimport"};
     }
 
@@ -332,6 +360,7 @@ private slots:
         QFETCH(QStringList, arguments);
         const TempDir dir;
         arguments.replaceInStrings("%CSV%", text(dir.write("readings.csv", kReadings)));
+        arguments.replaceInStrings("%CORRUPTED%", text(corruptedWithWholeCatalog(dir)));
         const auto sqlite = dir.file("billing.db");
         const std::string database = server().createDatabase();
         Run run = runImport(arguments + QStringList{"--into", text(sqlite), "--quiet"});

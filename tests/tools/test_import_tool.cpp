@@ -195,6 +195,79 @@ private slots:
         QCOMPARE(rows.join(" | "), expected);
     }
 
+    // What a table of an Access file cannot give is said: a column left out
+    // (on standard error, also under --quiet), a linked table (in the summary).
+    void whatAnAccessFileCannotGiveIsSaid_data()
+    {
+        QTest::addColumn<QString>("file");      // in tests/fixtures/access-more
+        QTest::addColumn<QString>("said");      // a line of the output
+        QTest::addColumn<QString>("stderr");    // all of standard error, with "FILE" for the file
+        QTest::addColumn<QString>("query");     // on the database written
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("columns of unknown types")
+            << "unsupportedFieldsTestV2007.accdb" << "Imported 2 tables, 6 rows"
+            << "pellmor-import: warning: FILE, table Test: the column UnknownVar has a type this import cannot read "
+               "(Access type code 70) and is left out\n"
+               "pellmor-import: warning: FILE, table Test: the column UnknownFix has a type this import cannot read "
+               "(Access type code 71) and is left out\n"
+               "pellmor-import: warning: FILE, table Test UnknownComplex: the column Value has a type this import "
+               "cannot read (Access type code 72) and is left out\n"
+            << "SELECT group_concat(name, ',') FROM pragma_table_info('Test')" << "ID";
+        QTest::newRow("attachments")
+            << "complexDataTestV2007.accdb"
+            << "Table1 attach-data: the files attached in column attach-data of Table1, by its id" << ""
+            << "SELECT group_concat(id || ':' || FileName || ':' || length(FileData), ' ') FROM \"Table1 attach-data\""
+            << "row2:test_data.txt:38 row2:test_data2.txt:43 row4:test_data2.txt:43";
+        QTest::newRow("multiple values")
+            << "complexDataTestV2007.accdb"
+            << "Table1 multi-value-data: the values of column multi-value-data of Table1, by its id" << ""
+            << "SELECT group_concat(id || ':' || Value, ' ') FROM \"Table1 multi-value-data\""
+            << "row2:value1 row2:value4 row3:value1 row3:value2 row3:value3 row3:value4";
+        QTest::newRow("a linked table")
+            << "linkerTestV2007.accdb"
+            << "Table2: linked to table Table1 of Z:\\jackcess_test\\linkeeTest.accdb, not imported" << ""
+            << "SELECT group_concat(name, ',') FROM sqlite_schema WHERE type = 'table'" << "Table1";
+        QTest::newRow("Date/Time Extended")
+            << "extDateTestV2019.accdb" << "Imported 1 table, 9 rows" << ""
+            << "SELECT type || ' ' || DateExt FROM pragma_table_info('Table1'), Table1 WHERE name = 'DateExt' "
+               "AND ID = 6"
+            << "datetime 2021-06-14 22:45:12.3456789";
+    }
+
+    void whatAnAccessFileCannotGiveIsSaid()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        QFETCH(QString, stderr);
+        QFETCH(QString, query);
+        QFETCH(QString, result);
+        const TempDir dir;
+        const auto db = dir.file("billing.db");
+        const QString path = PELLMOR_ACCESS_MORE_FIXTURES "/" + file;
+        const Run run = runImport({"access", path, "--into", text(db)});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(said.toUtf8()), run.out.constData());
+        QCOMPARE(QString::fromUtf8(run.err), QString(stderr).replace("FILE", path));
+        QCOMPARE(QString::fromStdString(one(db, query.toStdString())), result);
+        // Under --quiet the summary is gone, the warnings stay.
+        const Run quiet = runImport({"access", path, "--into", text(dir.file("quiet.db")), "--quiet"});
+        QCOMPARE(quiet.out, QByteArray());
+        QCOMPARE(quiet.err, run.err);
+    }
+
+    void aLinkedTableNamedIsRefused()
+    {
+        const TempDir dir;
+        const Run run = runImport({"access", PELLMOR_ACCESS_MORE_FIXTURES "/linkerTestV2007.accdb", "--table", "Table2",
+                                   "--into", text(dir.file("billing.db"))});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("linkerTestV2007.accdb, table Table2: the table is linked to table Table1 of "
+                                  "Z:\\jackcess_test\\linkeeTest.accdb, whose rows are not in this file"),
+                 run.err.constData());
+        QVERIFY(!std::filesystem::exists(dir.file("billing.db")));
+    }
+
     // An Access 97 file keeps text in the code page of the Windows that wrote
     // it, which its header may not name: --charset names it.
     void aJet3CodePageGivenOnTheCommandLine()
@@ -221,8 +294,17 @@ private slots:
         QTest::addColumn<QString>("message");  // what the one error line must hold
 
         QTest::newRow("damaged Access file") << "access" << "corrupted.accdb" << ""
-                                             << "corrupted.accdb, table NotNull, row 2: NOT NULL constraint failed";
+                                             << "corrupted.accdb: the file is damaged: its catalog ends after 47 of its "
+                                                "50 entries";
+        QTest::newRow("Access file cut at a page boundary") << "access" << "cut.accdb" << ""
+                                                            << "cut.accdb: the file is damaged: its catalog ends after "
+                                                               "37 of its 43 entries";
+        QTest::newRow("required value missing") << "access" << "required.accdb" << ""
+                                                << "required.accdb, table NotNull, row 2: the column notnull requires a "
+                                                   "value and the row has none: the file is damaged";
         QTest::newRow("password") << "access" << "password.mdb" << "" << "password.mdb: the file is protected by a password";
+        QTest::newRow("password of Access 2010") << "access" << "../access-more/V2010_with-password.accdb" << ""
+                                                 << "V2010_with-password.accdb: the file is protected by a password";
         QTest::newRow("no Access file") << "access" << "text.mdb" << "" << "text.mdb";
         QTest::newRow("empty Access file") << "access" << "empty.mdb" << "" << "empty.mdb";
         QTest::newRow("ragged CSV") << "csv" << "ragged.csv" << "" << "ragged.csv, table eimport, row 3:";
@@ -239,6 +321,13 @@ private slots:
         const TempDir dir;
         const auto db = existingDatabase(dir);
         dir.write("text.mdb", "just some text, no database\n");
+        dir.write("cut.accdb",
+                  pellmor::test::readFileBytes(PELLMOR_ACCESS_MORE_FIXTURES "/complexDataTestV2007.accdb").substr(0, 20 * 4096));
+        // corrupted.accdb with its catalog's row count (offset 16 of page 2) set
+        // to the 47 entries it holds: its NotNull table lacks a required value.
+        std::string required = pellmor::test::readFileBytes(PELLMOR_ACCESS_FIXTURES "/corrupted.accdb");
+        required[2 * 4096 + 16] = 47;
+        dir.write("required.accdb", required);
         dir.write("empty.mdb", "");
         dir.write("ragged.csv", "ANLAGE;ABLESTYP\r\n1;01\r\n2;01\r\n3;01;extra\r\n");
         dir.write("quote.csv", "ANLAGE;ABLESTYP\r\n1;01\r\n\"2;01\r\n3;01\r\n");

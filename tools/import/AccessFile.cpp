@@ -13,6 +13,11 @@ namespace pellmor::importing {
 
 namespace {
 
+// Reading the definitions takes a sound file well under a second and a few
+// MB however many tables it has; a damaged one that sends libmdb round in
+// circles is stopped at these.
+constexpr access::WorkerLimits kCatalogLimits{std::uint64_t{512} << 20, 10};
+
 bool sameIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -44,7 +49,7 @@ AccessFile::AccessFile(const std::filesystem::path& file, const AccessOptions& o
                     out.table(table);
                 out.done(static_cast<std::int64_t>(tables.size()));
             },
-            options.stallTimeout);
+            options.stallTimeout, kCatalogLimits);
         bool done = false;
         while (const auto message = worker.next()) {
             if (message->kind == access::MessageKind::Table) {
@@ -61,17 +66,46 @@ AccessFile::AccessFile(const std::filesystem::path& file, const AccessOptions& o
     } catch (const access::WorkerFailure& e) {
         throw ImportError(file.string(), "", 0, e.what());
     }
+    access::requireDistinctNames(tables_, file.string());
 }
+
+namespace access {
+
+void requireDistinctNames(const std::vector<AccessTableInfo>& tables, const std::string& file)
+{
+    for (auto made = tables.begin(); made != tables.end(); ++made) {
+        if (!made->valuesOf)
+            continue;
+        for (const AccessTableInfo& other : tables)
+            if (&other != &*made && sameIgnoringAsciiCase(other.name, made->name))
+                throw ImportError(file, other.name, 0,
+                                  "the values of column " + made->valuesOf->column + " of table "
+                                      + made->valuesOf->table + " would become a table of this name, which the file "
+                                      "has already: rename one of them in Access and import again");
+    }
+}
+
+} // namespace access
 
 std::vector<std::string> AccessFile::tableNames() const
 {
     std::vector<std::string> names;
     for (const AccessTableInfo& table : tables_)
-        names.push_back(table.name);
+        if (table.linkedTo.empty())
+            names.push_back(table.name);
     return names;
 }
 
-std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
+std::vector<std::pair<std::string, std::string>> AccessFile::linkedTables() const
+{
+    std::vector<std::pair<std::string, std::string>> linked;
+    for (const AccessTableInfo& table : tables_)
+        if (!table.linkedTo.empty())
+            linked.emplace_back(table.name, table.linkedTo);
+    return linked;
+}
+
+const AccessTableInfo& AccessFile::find(const std::string& name) const
 {
     auto found = std::find_if(tables_.begin(), tables_.end(), [&](const AccessTableInfo& t) { return t.name == name; });
     if (found == tables_.end())
@@ -79,14 +113,47 @@ std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
                              [&](const AccessTableInfo& t) { return sameIgnoringAsciiCase(t.name, name); });
     if (found == tables_.end()) {
         std::string known;
-        for (const AccessTableInfo& table : tables_)
-            known += (known.empty() ? "" : ", ") + table.name;
+        for (const std::string& table : tableNames())
+            known += (known.empty() ? "" : ", ") + table;
         throw ImportError(file_.string(), name, 0,
                           "the file has no table of this name (its tables: " + (known.empty() ? "none" : known) + ")");
     }
-    if (!found->unreadable.empty())
-        throw ImportError(file_.string(), found->name, 0, found->unreadable);
-    return std::make_unique<AccessTable>(file_, charset_, *found, options_.stallTimeout);
+    return *found;
+}
+
+const std::vector<std::string>& AccessFile::warnings(const std::string& name) const { return find(name).warnings; }
+
+std::vector<std::string> AccessFile::valueTablesOf(const std::string& table) const
+{
+    const std::string& name = find(table).name;
+    std::vector<std::string> names;
+    for (const AccessTableInfo& candidate : tables_)
+        if (candidate.valuesOf && candidate.valuesOf->table == name)
+            names.push_back(candidate.name);
+    return names;
+}
+
+std::string AccessFile::origin(const std::string& table) const
+{
+    const AccessTableInfo& found = find(table);
+    if (!found.valuesOf)
+        return "";
+    const AccessValuesOf& of = *found.valuesOf;
+    std::string key;
+    for (const std::string& column : of.key)
+        key += (key.empty() ? "" : ", ") + column;
+    return std::string(of.attachments ? "the files attached in" : "the values of") + " column " + of.column + " of "
+           + of.table + ", by " + (key.empty() ? "the number of its row" : "its " + key);
+}
+
+std::unique_ptr<AccessTable> AccessFile::table(const std::string& name) const
+{
+    const AccessTableInfo& found = find(name);
+    if (!found.linkedTo.empty())
+        throw ImportError(file_.string(), found.name, 0,
+                          "the table is linked to " + found.linkedTo + ", whose rows are not in this file: import "
+                          "that one");
+    return std::make_unique<AccessTable>(file_, charset_, found, options_.stallTimeout);
 }
 
 } // namespace pellmor::importing

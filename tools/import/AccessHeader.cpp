@@ -20,6 +20,11 @@ constexpr std::size_t kScrambledStart = 0x18;
 constexpr std::array<unsigned char, 4> kHeaderKey{0xc7, 0xda, 0x39, 0x6b};
 
 constexpr std::size_t kVersionOffset = 0x14;
+// Access 2010 and later can set the second byte of the version field (0x0103
+// for an ACE 14 file, 259 as a number); the engine is named by the first
+// byte alone, as libmdb reads it.
+constexpr std::uint32_t kVersionByte = 0xff;
+constexpr std::uint32_t kLaterAccessFlag = 0x100;
 struct Version {
     Engine engine;
     const char* format;
@@ -110,10 +115,13 @@ AccessHeader decodeAccessHeader(std::string_view firstPage)
     if (firstPage.size() < 2048 || !hasAccessSignature(firstPage))
         throw ImportError("", "", 0, "the file is not an Access database (.mdb or .accdb)");
     AccessHeader header;
-    const std::uint32_t version = le32(firstPage, kVersionOffset);
-    if (version >= kVersions.size())
+    const std::uint32_t code = le32(firstPage, kVersionOffset);
+    const std::uint32_t version = code & kVersionByte;
+    const bool known = version < kVersions.size()
+                       && ((code & ~kVersionByte) == 0 || (code & ~kVersionByte) == kLaterAccessFlag);
+    if (!known || (code != version && kVersions[version].engine != Engine::Ace))
         throw ImportError("", "", 0, "the file is an Access database of a version this import does not know (code "
-                                         + std::to_string(version) + ")");
+                                         + std::to_string(code) + ")");
     header.engine = kVersions[version].engine;
     header.format = kVersions[version].format;
     header.pageSize = header.engine == Engine::Jet3 ? 2048 : 4096;

@@ -4,8 +4,8 @@
 //
 // libmdb finds the pages, the catalog, the table definitions and the fields
 // of each row (mdb_crack_row); the values are decoded here from the row's
-// bytes (AccessValues.h, AccessText.h) rather than through libmdb's bound
-// text buffers, because
+// bytes (AccessMdbSession.h, AccessValues.h, AccessText.h) rather than
+// through libmdb's bound text buffers, because
 //   - a bound buffer reads NULL and an empty text alike (both length 0);
 //   - a bound memo is cut at the bind size (mdb_set_bind_size), where memo
 //     and OLE values are read whole here from their long-value pages, bounded
@@ -29,6 +29,8 @@
 
 namespace pellmor::importing::access {
 
+struct MdbSession; // AccessMdbSession.h
+
 class MdbReader {
 public:
     // charset: the character set of the file's text and names ("UTF-16LE"
@@ -38,18 +40,19 @@ public:
     MdbReader(const MdbReader&) = delete;
     MdbReader& operator=(const MdbReader&) = delete;
 
-    // The user tables in catalog order (no system tables, no linked tables);
-    // one with a column of a type this import cannot read is listed with the
-    // reason as `unreadable`.
+    // The user tables in catalog order (no system tables), with a warning
+    // for each column left out, each followed by the tables made of its
+    // attachment, multi-value and version-history columns; then the linked
+    // tables, with where their rows are.
     std::vector<AccessTableInfo> tables();
 
     // Hands every row of the table to the sink, in the order of its pages,
-    // and returns how many there were.
-    std::int64_t readRows(const std::string& table, const std::function<void(const Row&)>& sink);
+    // and returns how many there were. A table made of a complex column
+    // gets the key of its row in the column's table before each value.
+    std::int64_t readRows(const AccessTableInfo& table, const std::function<void(const Row&)>& sink);
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<MdbSession> state_;
 };
 
 } // namespace pellmor::importing::access

@@ -3,12 +3,26 @@
 #include "tools/import/AccessLibmdb.h"
 #include "tools/import/AccessWorker.h"
 
+#include <algorithm>
+
 namespace pellmor::importing {
 
 AccessTable::AccessTable(std::filesystem::path file, std::string charset, AccessTableInfo info,
                          std::chrono::milliseconds stallTimeout)
     : file_(std::move(file)), charset_(std::move(charset)), info_(std::move(info)), stallTimeout_(stallTimeout)
 {
+}
+
+access::WorkerLimits AccessTable::limits() const
+{
+    // Enough memory for a memo of several hundred MB with its UTF-8 copy, and
+    // processor time far beyond what reading the rows the definition counts
+    // takes (well over 10,000 a second).
+    constexpr unsigned kSecondsAtLeast = 60;
+    constexpr std::int64_t kRowsPerSecond = 10000;
+    access::WorkerLimits limits;
+    limits.cpuSeconds = kSecondsAtLeast + static_cast<unsigned>(std::max<std::int64_t>(info_.rowCount, 0) / kRowsPerSecond);
+    return limits;
 }
 
 std::int64_t AccessTable::readRows(const std::function<void(const Row&)>& sink)
@@ -18,9 +32,9 @@ std::int64_t AccessTable::readRows(const std::function<void(const Row&)>& sink)
         access::Worker worker(
             [this](access::MessageWriter& out) {
                 access::MdbReader reader(file_.string(), charset_);
-                out.done(reader.readRows(info_.name, [&](const Row& row) { out.row(row); }));
+                out.done(reader.readRows(info_, [&](const Row& row) { out.row(row); }));
             },
-            stallTimeout_);
+            stallTimeout_, limits());
         Row row(info_.columns.size());
         bool done = false;
         while (const auto message = worker.next()) {

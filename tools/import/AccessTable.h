@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tools/import/AccessSchema.h"
+#include "tools/import/AccessWorker.h"
 #include "tools/import/ImportSource.h"
 
 #include <chrono>
@@ -30,6 +31,8 @@ public:
     const std::vector<AccessIndex>& uniqueIndexes() const { return info_.uniqueIndexes; }
 
 private:
+    access::WorkerLimits limits() const;
+
     std::filesystem::path file_;
     std::string charset_;
     AccessTableInfo info_;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace pellmor::importing::access {
 
@@ -31,6 +32,20 @@ void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
 }
 
 constexpr std::int64_t kAccessEpochFromUnix = -25569; // 1899-12-30
+constexpr std::int64_t kFirstDayFromUnix = -719162;    // 0001-01-01
+constexpr std::int64_t kExtendedLastDay = 3652058;     // 9999-12-31, counted from 0001-01-01
+constexpr std::int64_t kMillisPerDay = 86400000;
+constexpr std::int64_t kTicksPerDay = 864000000000;    // of 100 ns
+
+// "2021-06-14 22:45:12" from the civil date and the seconds of the day.
+std::string isoText(std::int64_t year, unsigned month, unsigned day, std::int64_t seconds)
+{
+    char text[48];
+    const auto time = static_cast<int>(seconds);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(year), month, day,
+                  time / 3600, time / 60 % 60, time % 60);
+    return text;
+}
 
 } // namespace
 
@@ -81,6 +96,33 @@ std::string decimalText(const unsigned char* bytes, int scale)
     return scaledText((bytes[0] & 0x80) != 0, magnitude, scale);
 }
 
+std::optional<std::string> windowsDecimalText(const unsigned char* bytes)
+{
+    const int scale = bytes[2];
+    if (scale > 28)
+        return std::nullopt;
+    const auto high = static_cast<std::uint32_t>(readLittleEndian(bytes + 4, 4));
+    const auto low = static_cast<std::uint64_t>(readLittleEndian(bytes + 8, 8));
+    const unsigned __int128 magnitude = (static_cast<unsigned __int128>(high) << 64) | low;
+    return scaledText((bytes[3] & 0x80) != 0, magnitude, scale);
+}
+
+std::optional<std::string_view> calculatedResult(std::string_view stored)
+{
+    constexpr std::size_t kLengthAt = 16;
+    constexpr std::size_t kResultAt = kLengthAt + 4;
+    if (stored.size() < kResultAt)
+        throw std::runtime_error("its calculated value is shorter than its header");
+    const auto length = static_cast<std::uint32_t>(
+        readLittleEndian(reinterpret_cast<const unsigned char*>(stored.data()) + kLengthAt, 4));
+    if (length > stored.size() - kResultAt)
+        throw std::runtime_error("its calculated value is shorter than the " + std::to_string(length)
+                                 + " bytes it says it has");
+    if (length == 0)
+        return std::nullopt;
+    return stored.substr(kResultAt, length);
+}
+
 std::optional<std::string> dateTimeText(double days)
 {
     // Far beyond the year 9999 (2958465 days); checked before any conversion
@@ -88,9 +130,9 @@ std::optional<std::string> dateTimeText(double days)
     if (!std::isfinite(days) || std::fabs(days) > 1e7)
         return std::nullopt;
     auto day = static_cast<std::int64_t>(std::trunc(days));
-    auto seconds = static_cast<std::int64_t>(std::llround(std::fabs(days - std::trunc(days)) * 86400.0));
-    if (seconds >= 86400) {
-        seconds -= 86400;
+    auto millis = static_cast<std::int64_t>(std::llround(std::fabs(days - std::trunc(days)) * kMillisPerDay));
+    if (millis >= kMillisPerDay) {
+        millis -= kMillisPerDay;
         ++day;
     }
     std::int64_t year = 0;
@@ -99,11 +141,42 @@ std::optional<std::string> dateTimeText(double days)
     civilFromDays(day + kAccessEpochFromUnix, year, month, dayOfMonth);
     if (year < 100 || year > 9999)
         return std::nullopt;
-    char text[48];
-    const auto time = static_cast<int>(seconds);
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(year), month, dayOfMonth,
-                  time / 3600, time / 60 % 60, time % 60);
-    return std::string(text);
+    std::string text = isoText(year, month, dayOfMonth, millis / 1000);
+    if (millis % 1000 != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(millis % 1000));
+        text += fraction;
+    }
+    return text;
+}
+
+std::optional<std::string> extendedDateTimeText(std::string_view stored)
+{
+    // "0000000000000737592:0000000000459000000:7" and a NUL: days since
+    // 0001-01-01, ticks of 100 ns since midnight, the digits of a fraction
+    // that Access shows (always 7 so far).
+    const auto number = [&](std::size_t at, std::size_t length) -> std::optional<std::int64_t> {
+        std::int64_t value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (stored[i] < '0' || stored[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (stored[i] - '0');
+        }
+        return value;
+    };
+    if (stored.size() < 41 || stored[19] != ':' || stored[39] != ':')
+        return std::nullopt;
+    const auto days = number(0, 19);
+    const auto ticks = number(20, 19);
+    if (!days || !ticks || *days > kExtendedLastDay || *ticks >= kTicksPerDay)
+        return std::nullopt;
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned dayOfMonth = 0;
+    civilFromDays(*days + kFirstDayFromUnix, year, month, dayOfMonth);
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%07lld", static_cast<long long>(*ticks % 10000000));
+    return isoText(year, month, dayOfMonth, *ticks / 10000000) + fraction;
 }
 
 std::string guidText(const unsigned char* b)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pellmor::importing::access {
 
@@ -28,11 +29,31 @@ std::string currencyText(const unsigned char* bytes);
 // little-endian.
 std::string decimalText(const unsigned char* bytes, int scale);
 
+// Decimal of a calculated column: 16 bytes as Windows keeps a DECIMAL, 2 bytes
+// unused, the scale, the sign (0x80 negative), then the 96-bit count of
+// 10^-scale as its high 32 bits and its low 64 bits, each little-endian:
+// "0e 00 0a 00 00000000 ec04b01fe7ae0000" is 19230.7692307692. nullopt for a
+// scale beyond the 28 digits such a decimal has.
+std::optional<std::string> windowsDecimalText(const unsigned char* bytes);
+
+// The result a calculated column keeps in a row: 16 bytes, the result's
+// length (4 bytes), the result in the form of its type, 3 bytes more
+// ("00…00 04000000 0c000000 000000" is the Long 12). nullopt for an empty
+// result, which is NULL. Throws std::runtime_error when the bytes are
+// shorter than they say.
+std::optional<std::string_view> calculatedResult(std::string_view stored);
+
 // Date/time: a double counting days from 1899-12-30; its fraction is the time
 // of day, also for days before that ("-1.25" is 1899-12-29 06:00). Rounded to
-// the second, a time of 24:00:00 being the next midnight. nullopt outside the
-// years 100 to 9999, which Access cannot hold.
+// the millisecond, which is shown when not zero ("2021-06-14 22:45:12.346"),
+// a time of 24:00:00 being the next midnight. nullopt outside the years 100
+// to 9999, which Access cannot hold.
 std::optional<std::string> dateTimeText(double days);
+
+// Date/Time Extended (Access 2019): 42 bytes of ASCII digits, the day and the
+// time in 100 ns, kept with the seven digits of its fraction as Access shows
+// them: "2021-06-14 22:45:12.3456789". nullopt for bytes of another form.
+std::optional<std::string> extendedDateTimeText(std::string_view stored);
 
 // A replication id (GUID) as Access shows it: "{6B29FC40-CA47-1067-B31D-00DD010662DA}".
 std::string guidText(const unsigned char* bytes);

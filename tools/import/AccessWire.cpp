@@ -110,7 +110,21 @@ void MessageWriter::table(const AccessTableInfo& table)
         for (const std::string& column : index.columns)
             bytes(column);
     }
-    bytes(table.unreadable);
+    u32(static_cast<std::uint32_t>(table.warnings.size()));
+    for (const std::string& warning : table.warnings)
+        bytes(warning);
+    bytes(table.linkedTo);
+    u8(table.valuesOf ? 1 : 0);
+    if (const auto& of = table.valuesOf) {
+        for (const std::string* text : {&of->table, &of->column, &of->hiddenTable, &of->parentLink})
+            bytes(*text);
+        for (const auto* names : {&of->values, &of->key}) {
+            u32(static_cast<std::uint32_t>(names->size()));
+            for (const std::string& name : *names)
+                bytes(name);
+        }
+        u8(of->attachments ? 1 : 0);
+    }
     end();
 }
 
@@ -180,7 +194,18 @@ AccessTableInfo decodeTable(std::string_view payload)
             index.columns.push_back(in.text());
         table.uniqueIndexes.push_back(std::move(index));
     }
-    table.unreadable = in.text();
+    for (std::uint32_t n = in.u32(); n > 0; --n)
+        table.warnings.push_back(in.text());
+    table.linkedTo = in.text();
+    if (in.u8() != 0) {
+        AccessValuesOf& of = table.valuesOf.emplace();
+        for (std::string* text : {&of.table, &of.column, &of.hiddenTable, &of.parentLink})
+            *text = in.text();
+        for (auto* names : {&of.values, &of.key})
+            for (std::uint32_t n = in.u32(); n > 0; --n)
+                names->push_back(in.text());
+        of.attachments = in.u8() != 0;
+    }
     return table;
 }
 

@@ -22,9 +22,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAccess, "pellmor.import.access", QtWarningMsg)
 
-// Enough for a memo of several hundred MB with its UTF-8 copy; a runaway loop in
-// libmdb reaches it within seconds.
-constexpr std::uint64_t kMemoryHeadroom = std::uint64_t{2} << 30;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr char kRepair[] = "; repair it in Access (Database Tools, Compact and Repair Database) and import again";
 
@@ -36,19 +33,26 @@ std::uint64_t addressSpaceInUse()
     return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-void limitChild()
+void limitChild(const WorkerLimits& limits)
 {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     if (const std::uint64_t used = addressSpaceInUse(); used > 0) {
-        const rlimit memory{used + kMemoryHeadroom, used + kMemoryHeadroom};
+        const rlimit memory{used + limits.memoryHeadroom, used + limits.memoryHeadroom};
         setrlimit(RLIMIT_AS, &memory);
+    }
+    // At the soft limit the kernel sends SIGXCPU, which ends the child; the
+    // hard one a second later ends it should SIGXCPU be blocked.
+    if (limits.cpuSeconds > 0) {
+        std::signal(SIGXCPU, SIG_DFL);
+        const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
     }
     // Writing to a pipe the import has closed ends the child at once.
     std::signal(SIGPIPE, SIG_DFL);
 }
 
-[[noreturn]] void runChild(const Worker::Job& job, int data, int output)
+[[noreturn]] void runChild(const Worker::Job& job, const WorkerLimits& limits, int data, int output)
 {
     // Started with a standard stream closed, a pipe may have got its number.
     if (data <= STDERR_FILENO)
@@ -57,7 +61,7 @@ void limitChild()
     dup2(output, STDERR_FILENO);
     if (output > STDERR_FILENO)
         close(output);
-    limitChild();
+    limitChild(limits);
     MessageWriter out(data);
     int code = 0;
     const auto report = [&](const std::string& table, std::int64_t row, const std::string& reason) {
@@ -93,8 +97,11 @@ std::string seconds(std::chrono::milliseconds time)
     return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
 }
 
-std::string describeEnd(int status)
+std::string describeEnd(int status, const WorkerLimits& limits)
 {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        return "the file is damaged: reading it took the Access reader more than " + std::to_string(limits.cpuSeconds)
+               + " s of processor time" + kRepair;
     if (WIFSIGNALED(status))
         return std::string("the file is damaged: reading it crashed the Access reader (")
                + strsignal(WTERMSIG(status)) + ")" + kRepair;
@@ -103,7 +110,8 @@ std::string describeEnd(int status)
 
 } // namespace
 
-Worker::Worker(const Job& job, std::chrono::milliseconds stallTimeout) : stallTimeout_(stallTimeout)
+Worker::Worker(const Job& job, std::chrono::milliseconds stallTimeout, const WorkerLimits& limits)
+    : stallTimeout_(stallTimeout), limits_(limits)
 {
     int data[2];
     int output[2];
@@ -122,7 +130,7 @@ Worker::Worker(const Job& job, std::chrono::milliseconds stallTimeout) : stallTi
     if (pid_ == 0) {
         close(data[0]);
         close(output[0]);
-        runChild(job, data[1], output[1]);
+        runChild(job, limits, data[1], output[1]);
     }
     const int error = errno;
     close(data[1]);
@@ -155,7 +163,7 @@ std::optional<Message> Worker::next()
             drainOutput();
             if (WIFEXITED(status_) && WEXITSTATUS(status_) == 0)
                 return std::nullopt;
-            fail(describeEnd(status_));
+            fail(describeEnd(status_, limits_));
         }
         readAvailable();
     }

@@ -8,8 +8,9 @@
 //   - a crash (any signal) ends the child only; the import reports the file
 //     as damaged, with the row it had reached;
 //   - a child that sends nothing for the stall time is killed and reported;
-//   - the child's address space is capped 2 GiB above what it starts
-//     with, so a runaway allocation fails there, not in the whole machine;
+//   - the child's address space is capped above what it starts with, and
+//     its processor time too (WorkerLimits), so a runaway allocation or loop
+//     ends the child within seconds, not the whole machine's memory;
 //   - its stdout and stderr go to a pipe whose lines are logged (category
 //     pellmor.import.access, info level), so libmdb's warnings never mix
 //     with the tool's one-line messages;
@@ -23,6 +24,7 @@
 #include "tools/import/AccessWire.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +41,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a child may take: address space above what it starts with, and
+// seconds of processor time (0: no limit of its own).
+struct WorkerLimits {
+    std::uint64_t memoryHeadroom = std::uint64_t{2} << 30;
+    unsigned cpuSeconds = 0;
+};
+
 struct Message {
     MessageKind kind;
     std::string_view payload; // valid until the next call of next()
@@ -50,7 +59,7 @@ public:
     // lets escape is sent as a failure (an ImportError with its table and row).
     using Job = std::function<void(MessageWriter&)>;
 
-    Worker(const Job& job, std::chrono::milliseconds stallTimeout);
+    Worker(const Job& job, std::chrono::milliseconds stallTimeout, const WorkerLimits& limits = {});
     // Kills the child if it still runs, and reaps it.
     ~Worker();
     Worker(const Worker&) = delete;
@@ -71,6 +80,7 @@ private:
     int data_ = -1;
     int output_ = -1;
     std::chrono::milliseconds stallTimeout_;
+    WorkerLimits limits_;
     FrameBuffer frames_;
     std::string outputText_;
     int status_ = 0;

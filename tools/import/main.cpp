@@ -20,8 +20,10 @@ using namespace pellmor::importing;
 
 namespace {
 
+// notes: lines for the summary (the tables of a file that are not imported).
 std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& options, ProgressDisplay& display,
-                                                      std::unique_ptr<AccessFile>& access)
+                                                      std::unique_ptr<AccessFile>& access,
+                                                      std::vector<std::string>& notes)
 {
     std::vector<std::unique_ptr<TableSource>> sources;
     if (options.kind == ImportOptions::Kind::Csv) {
@@ -42,11 +44,28 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
     AccessOptions accessOptions;
     accessOptions.jet3Charset = options.charset;
     access = std::make_unique<AccessFile>(options.file, accessOptions);
-    const std::vector<std::string> names = options.tables.empty() ? access->tableNames() : options.tables;
+    std::vector<std::string> names = options.tables.empty() ? access->tableNames() : std::vector<std::string>();
+    for (const std::string& name : options.tables) {
+        names.push_back(name);
+        for (const std::string& values : access->valueTablesOf(name))
+            if (std::find(options.tables.begin(), options.tables.end(), values) == options.tables.end())
+                names.push_back(values);
+    }
+    if (options.tables.empty())
+        for (const auto& [name, target] : access->linkedTables())
+            notes.push_back(name + ": linked to " + target + ", not imported");
     if (names.empty())
-        throw ImportError(options.file.string(), "", 0, "the file holds no tables");
-    for (const std::string& name : names)
+        throw ImportError(options.file.string(), "", 0,
+                          notes.empty() ? "the file holds no tables" : "the file holds only linked tables");
+    for (const std::string& name : names) {
         sources.push_back(access->table(name));
+        if (const std::string origin = access->origin(name); !origin.empty())
+            notes.push_back(sources.back()->tableName() + ": " + origin);
+        // Said at once and also under --quiet: what a table loses is never left unsaid.
+        for (const std::string& warning : access->warnings(name))
+            std::fprintf(stderr, "pellmor-import: warning: %s\n",
+                         ImportError(options.file.string(), sources.back()->tableName(), 0, warning).what());
+    }
     return sources;
 }
 
@@ -56,8 +75,11 @@ int dryRun(const ImportOptions& options)
 {
     ProgressDisplay display(stdout, options.quiet);
     std::unique_ptr<AccessFile> access;
-    for (const auto& source : openSources(options, display, access))
+    std::vector<std::string> notes;
+    for (const auto& source : openSources(options, display, access, notes))
         std::fputs(tableListing(*source).c_str(), stdout);
+    for (const std::string& note : notes)
+        std::fprintf(stdout, "%s\n", note.c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
@@ -71,7 +93,8 @@ int run(const ImportOptions& options)
     // Every source is opened, and a CSV file read through once, before the
     // database is touched: a file that cannot be read changes nothing.
     std::unique_ptr<AccessFile> access;
-    std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access);
+    std::vector<std::string> notes;
+    std::vector<std::unique_ptr<TableSource>> sources = openSources(options, display, access, notes);
     // Not silenced by --quiet: they are about the data, which a script's log should show.
     for (const auto& source : sources)
         for (const std::string& note : source->notes())
@@ -91,6 +114,8 @@ int run(const ImportOptions& options)
     }
     database->commit();
     display.summary(database->displayName());
+    for (const std::string& note : notes)
+        display.note(note);
 
     if (options.setup) {
         const auto absolute = std::filesystem::absolute(target).lexically_normal();

@@ -51,7 +51,7 @@ RETURN CASE WHEN abs(v) <= 3e6
 CREATE OR REPLACE FUNCTION pellmor._date(v text) RETURNS timestamp
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog AS $$
 DECLARE
-  p text[] := regexp_match(v, '^\s*([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[ T]([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?)?\s*$');
+  p text[] := regexp_match(v, '^\s*([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[ T]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:\.[0-9]+)?)?)?\s*$');
 BEGIN
   IF p IS NULL OR p[1]::integer < 1 OR p[2]::integer NOT BETWEEN 1 AND 12 THEN
     RETURN NULL;

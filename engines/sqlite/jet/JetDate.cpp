@@ -41,10 +41,12 @@ int daysIntoWeek(const QDate& date, FirstDay firstDay)
 
 } // namespace
 
+// Jet's date functions count whole seconds: the fraction an imported time
+// may carry (Date/Time Extended, milliseconds) is read and left out.
 std::optional<JetDateTime> parseIsoDate(const QString& text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+        QStringLiteral(R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?\s*$)"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
