@@ -504,6 +504,9 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"access", "a.mdb", "--fast"};
         QTest::newRow("unknown column type") << QStringList{"csv", "a.csv", "--table", "t", "--column", "N=float"};
         QTest::newRow("column type without a name") << QStringList{"csv", "a.csv", "--table", "t", "--column", "=text"};
+        QTest::newRow("one column given twice")
+            << QStringList{"csv", "a.csv", "--table", "t", "--column", "N=text", "--column", "n=date"};
+        QTest::newRow("dry run and setup") << QStringList{"csv", "a.csv", "--table", "t", "--dry-run", "--setup", "x"};
         // A value that reads "--help" is the value, and the CSV import still needs its table.
         QTest::newRow("--help as a value") << QStringList{"csv", "a.csv", "--into", "--help"};
     }

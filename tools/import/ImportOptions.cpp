@@ -3,6 +3,8 @@
 #include "tools/import/CsvTypes.h"
 #include "tools/import/ImportTarget.h"
 
+#include <QString>
+
 namespace pellmor::importing {
 
 const char* const kImportUsage =
@@ -83,7 +85,12 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
             if (equals == 0 || equals == std::string::npos || !parseCsvGivenType(type))
                 throw UsageError("--column is NAME=text, NAME=integer, NAME=decimal or NAME=date, not \"" + given
                                  + "\"");
-            options.columnTypes.emplace_back(given.substr(0, equals), type);
+            const std::string name = given.substr(0, equals);
+            // Column names compare without regard to case, as the import matches them.
+            for (const auto& [earlier, earlierType] : options.columnTypes)
+                if (QString::fromStdString(earlier).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                    throw UsageError("--column names " + name + " twice");
+            options.columnTypes.emplace_back(name, type);
         } else if (argument == "--dry-run") {
             options.dryRun = true;
         } else if (argument == "--charset" && options.kind == ImportOptions::Kind::Access) {
@@ -105,6 +112,8 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
     options.file = *file;
     if (options.kind == ImportOptions::Kind::Csv && options.tables.size() != 1)
         throw UsageError("a CSV import needs one --table NAME");
+    if (options.setup && options.dryRun)
+        throw UsageError("--dry-run writes nothing, --setup writes konf.ini: give one of them");
     if (options.setup && options.into && isConnectionString(options.into->string()))
         throw UsageError("--setup writes a konf.ini for a database file; for a server, konf.ini's connection "
                          "string is written by hand");
