@@ -23,6 +23,17 @@ std::size_t dateLiteralLength(std::string_view text, std::size_t at)
     return 0;
 }
 
+std::string quotesDoubled(std::string_view text, char quote)
+{
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string ReplacePlaceholders(std::string_view text, std::string_view typeText, std::string_view table)
@@ -36,10 +47,27 @@ std::string ReplacePlaceholders(std::string_view text, std::string_view typeText
     const std::string tableName = jetsql::sqlTableName(table);
     std::string out;
     out.reserve(text.size() + 64);
+    // The quote of the literal the scan is in ('\'' or '"'), or 0 outside one.
+    char literal = 0;
+    bool bracketed = false; // in a [name], where a quote is part of the name
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
-        if (c == '@') {
-            out += typeText;
+        if (literal == 0 && (c == '[' || c == ']'))
+            bracketed = c == '[';
+        if (literal != 0 && c == literal) {
+            out += c;
+            // A doubled quote stays inside the literal.
+            if (at + 1 < text.size() && text[at + 1] == literal)
+                out += text[++at];
+            else
+                literal = 0;
+        } else if (literal == 0 && !bracketed && (c == '\'' || c == '"')) {
+            literal = c;
+            out += c;
+        } else if (c == '@') {
+            // Inside '…' the text's own quotes are doubled, so that "Kunde's"
+            // stays the text it is and cannot end the literal early.
+            out += literal == 0 ? std::string(typeText) : quotesDoubled(typeText, literal);
         } else if (c != '#') {
             out += c;
         } else if (const std::size_t date = dateLiteralLength(text, at)) {

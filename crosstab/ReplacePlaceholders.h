@@ -2,7 +2,8 @@
 // configured meter-reading type and each "#" the selected data table (in
 // brackets when its name is no plain identifier), inserted as they are and
 // never scanned again; a "#" that opens a date literal (#1/15/2024#) is the
-// date's own and stays. The template's final line feed is
+// date's own and stays. An "@" inside a quoted literal ('@') gets the text
+// with that quote doubled, so that the literal holds exactly the text. The template's final line feed is
 // dropped. With the table eableablg1, "SELECT * FROM #" CR LF becomes
 // "SELECT * FROM eableablg1" CR.
 #pragma once

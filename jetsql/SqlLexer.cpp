@@ -180,14 +180,18 @@ private:
         token.kind = quote == '\'' ? TokenKind::SingleQuoted : TokenKind::DoubleQuoted;
     }
 
-    // [eabl 2023] may hold blanks and anything but ] — but not a line break:
-    // a bracket left open is then reported where it opens, not pages later.
+    // [eabl 2023] may hold blanks and anything but a line break: a bracket
+    // left open is then reported where it opens, not pages later. A ] of the
+    // name itself is written twice ([a]]b] is a]b), which in Jet's own grammar
+    // could only be an error, so no text Jet reads changes its meaning.
     void readBracketed(Token& token)
     {
         advance();
-        while (peek() != ']') {
+        while (peek() != ']' || peek(1) == ']') {
             if (atEnd() || peek() == '\n' || peek() == '\r')
                 fail(token, "unclosed [");
+            if (peek() == ']')
+                advance();
             token.value += peek();
             advance();
         }

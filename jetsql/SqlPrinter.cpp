@@ -155,7 +155,15 @@ std::string sqlName(std::string_view name)
     bool plain = !name.empty() && isPlainNameStart(name.front()) && keywordFor(name) == Keyword::None;
     for (char c : name)
         plain = plain && isPlainNameChar(c);
-    return plain ? std::string(name) : '[' + std::string(name) + ']';
+    if (plain)
+        return std::string(name);
+    std::string out = "[";
+    for (const char c : name) {
+        out += c;
+        if (c == ']')
+            out += ']';
+    }
+    return out + ']';
 }
 
 std::string printSql(const ParsedStatement& statement)

@@ -48,18 +48,19 @@ inline bool isPlainIdentifier(std::string_view name)
 
 // The name as a query writes it: unchanged when plain (and when empty, so that
 // a query without a table is still rejected by the engine, not by us), else in
-// brackets; a name that holds "]" itself goes in double quotes with inner ones
-// doubled, the one quoting that can carry it.
+// brackets, a "]" of the name doubled.
 inline std::string sqlTableName(std::string_view name)
 {
     if (name.empty() || isPlainIdentifier(name))
         return std::string(name);
-    if (name.find(']') == std::string_view::npos) {
-        std::string out(1, '[');
-        out += name;
-        return out += ']';
+    // A ] of the name is doubled, as the reader takes it.
+    std::string out(1, '[');
+    for (const char c : name) {
+        out += c;
+        if (c == ']')
+            out += ']';
     }
-    return sqlQuotedIdentifier(name);
+    return out += ']';
 }
 
 } // namespace pellmor::jetsql

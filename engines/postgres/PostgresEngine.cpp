@@ -79,6 +79,9 @@ void PostgresEngine::setUpSession()
 {
     // Dates and times arrive as ISO text, the form the snapshot keeps them in.
     execute("SET DateStyle = ISO");
+    // The program writes its literals with quotes doubled and backslashes as
+    // they are: a server set to the old escaping would read '\' otherwise.
+    execute("SET standard_conforming_strings = on");
     // The server's notices ("already exists, skipping") are no news to the
     // auditor; warnings and errors still come.
     execute("SET client_min_messages = warning");

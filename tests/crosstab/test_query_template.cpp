@@ -33,6 +33,15 @@ private slots:
             << "SELECT #.ADAT FROM # WHERE #.ADAT BETWEEN #1/15/2024# AND #2024-12-31 23:59#\n" << "" << "e1"
             << "SELECT e1.ADAT FROM e1 WHERE e1.ADAT BETWEEN #1/15/2024# AND #2024-12-31 23:59#";
         QTest::newRow("a # followed by a digit but no date") << "SELECT #1 FROM #\n" << "" << "t" << "SELECT t1 FROM t";
+        // Inside a quoted literal the text keeps its quotes by doubling them.
+        QTest::newRow("an apostrophe inside '@'") << "WHERE T = '@'\n" << "Kunde's Ablesung" << ""
+                                                 << "WHERE T = 'Kunde''s Ablesung'";
+        QTest::newRow("outside a literal as it is") << "SELECT @\n" << "a'b" << "" << "SELECT a'b";
+        QTest::newRow("inside double quotes") << "WHERE T = \"@\"\n" << "say \"hi\"" << ""
+                                             << "WHERE T = \"say \"\"hi\"\"\"";
+        QTest::newRow("a doubled quote keeps the literal open") << "'it''s @'\n" << "x'y" << "" << "'it''s x''y'";
+        QTest::newRow("a quote in a bracketed name opens no literal") << "SELECT [Kunde's Nr], '@' FROM #\n" << "a'b"
+                                                                     << "t" << "SELECT [Kunde's Nr], 'a''b' FROM t";
         QTest::newRow("no configured type") << "'@'\n" << "No chosen Type of Meter Reading" << ""
                                             << "'No chosen Type of Meter Reading'";
     }

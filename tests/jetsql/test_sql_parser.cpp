@@ -195,6 +195,7 @@ private slots:
                                            << "date:3/15/2024@1:1/0 num:1.5e3@1:13/12 num:.5@1:19/18 "
                                               "num:2E-3@1:22/21 end@1:26/25";
         QTest::newRow("bracketed name after a dot") << "t.[a b]" << "id:t@1:1/0 sym:.@1:2/1 name:a b@1:3/2 end@1:8/7";
+        QTest::newRow("a ] inside brackets written twice") << "[a]]b]" << "name:a]b@1:1/0 end@1:7/6";
         QTest::newRow("doubled quotes")
             << "\"a\"\"b\" 'c''d'" << "dstr:a\"b@1:1/0 str:c'd@1:8/7 end@1:14/13";
         QTest::newRow("comments vanish") << "a -- b\n/* c\n */ d"
@@ -275,6 +276,7 @@ private slots:
         QTest::newRow("bracketed names with blanks")
             << "SELECT [eabl 2023].ANLAGE, [eabl 2023].[Zähler Nr] FROM [eabl 2023]"
             << "SELECT [eabl 2023].ANLAGE, [eabl 2023].[Zähler Nr] FROM [eabl 2023]";
+        QTest::newRow("a ] of a name doubled") << "SELECT [a]]b].[c]]] FROM [a]]b]" << "SELECT [a]]b].[c]]] FROM [a]]b]";
         QTest::newRow("brackets only where needed") << "SELECT [ANLAGE], [Zähler], [Order].[Select] FROM [Order]"
                                                     << "SELECT ANLAGE, Zähler, [Order].[Select] FROM [Order]";
         QTest::newRow("dates") << "SELECT ANLAGE FROM t WHERE ADAT >= #3/15/2024# AND ADAT < #2024-03-15 14:05:00#"
@@ -359,6 +361,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("check") << QString::fromStdString(pellmor::check::checkQuery("eabl 2023", "01"));
+        QTest::newRow("check of a name with a bracket") << QString::fromStdString(pellmor::check::checkQuery("e]x", "01"));
         QTest::newRow("details") << QString::fromStdString(pellmor::check::detailsQuery("eableablg1", "O'Brien"));
         QTest::newRow("download") << QString::fromStdString(pellmor::exporting::downloadQuery("TMP1", "eabl 2023"));
     }

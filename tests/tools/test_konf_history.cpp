@@ -261,6 +261,19 @@ private slots:
         QCOMPARE(run.out, header + "\r\n" + record + "\r\n");
     }
 
+    // Anyone may write into the trail: a value a spreadsheet would take for a
+    // formula is written as text; numbers, times and offsets stay as they are.
+    void csvCellsAreNoFormulas()
+    {
+        Program program;
+        program.recordFailedStep("=HYPERLINK(\"http://x\")", "@SUM(A1)", "", "-2+3+cmd|' /C calc'!A0");
+        const Run run = program.history({"--csv"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(",\"'=HYPERLINK(\"\"http://x\"\")\",'@SUM(A1),"), run.out.constData());
+        QVERIFY2(run.out.contains(",failed,'-2+3+cmd|' /C calc'!A0"), run.out.constData());
+        QVERIFY2(run.out.contains(",+0") || run.out.contains(",-0"), run.out.constData()); // the desktop's offset
+    }
+
     // The reason goes into the working papers as it was recorded, line
     // break and all; the failed step has no rows and no digest.
     void writesAFailedStepAsCsv()

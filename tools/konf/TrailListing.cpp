@@ -108,12 +108,41 @@ void printTrailTable(std::FILE* stream, const Trail& trail)
                                             : ""));
 }
 
+namespace {
+
+// A number, a time or an offset ("-3", "+01:00"): a spreadsheet reads it as
+// the value it is, never as a formula.
+bool plainValue(std::string_view value)
+{
+    std::size_t at = value.front() == '+' || value.front() == '-' ? 1 : 0;
+    if (at >= value.size() || value[at] < '0' || value[at] > '9')
+        return false;
+    for (; at < value.size(); ++at)
+        if ((value[at] < '0' || value[at] > '9') && value[at] != '.' && value[at] != ':')
+            return false;
+    return true;
+}
+
+// Anyone may write into the trail; a cell a spreadsheet would take for a
+// formula (=, +, -, @, or a tab or line break first) gets a leading
+// apostrophe, which shows it as the text it is.
+std::string withoutFormula(std::string_view value)
+{
+    if (value.empty() || std::string_view("=+-@\t\r\n").find(value.front()) == std::string_view::npos
+        || plainValue(value))
+        return std::string(value);
+    return "'" + std::string(value);
+}
+
+} // namespace
+
 std::string csvField(std::string_view value)
 {
+    const std::string guarded = withoutFormula(value);
     // A field in quotes, inner ones doubled, is quoted as SQL quotes a name.
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(value);
-    return pellmor::jetsql::sqlQuotedIdentifier(value);
+    if (guarded.find_first_of(",\"\r\n") == std::string::npos)
+        return guarded;
+    return pellmor::jetsql::sqlQuotedIdentifier(guarded);
 }
 
 void printTrailCsv(std::FILE* stream, const Trail& trail)

@@ -280,6 +280,16 @@ private slots:
         QCOMPARE(engine_->tableNames(), (std::vector<std::string>{"alpha", "zeta", "beta", "gamma"}));
     }
 
+    // A server set to the old escaping would read a backslash in the
+    // program's literals as an escape; the session sets the standard one.
+    void literalsKeepTheirBackslashes()
+    {
+        server().exec(database_, "ALTER DATABASE " + database_ + " SET standard_conforming_strings = off;");
+        engine_ = openPtr(server().connectionString(database_));
+        const auto result = runJetStatement(*engine_, "SELECT 'C:\\new\\table' AS path");
+        QCOMPARE(result->text(0, 0), std::string("C:\\new\\table"));
+    }
+
     void twoAuditorsAtOnceKeepTheirOwnScratchTables()
     {
         // Two roles that may read the data and own a scratch schema each, as

@@ -64,9 +64,9 @@ private slots:
         QTest::newRow("table name with a blank in brackets") << "e 1" << ""
             << "SELECT [e 1].ANLAGE FROM [e 1] GROUP BY [e 1].ANLAGE, [e 1].ABLESTYP HAVING ((([e 1].ABLESTYP) = ''))"
             << "SELECT [e 1].ANLAGE, [e 1].SPARTE, [e 1].ABLBELNR, [e 1].ABLESTYP, [e 1].ISTABLART, te614.TEXT40 FROM [e 1] LEFT JOIN te614 ON [e 1].ABLESTYP = te614.ABLESART WHERE [e 1].ANLAGE='';";
-        QTest::newRow("name with a bracket in quotes") << "e]x\"y" << "01"
-            << "SELECT \"e]x\"\"y\".ANLAGE FROM \"e]x\"\"y\" GROUP BY \"e]x\"\"y\".ANLAGE, \"e]x\"\"y\".ABLESTYP HAVING (((\"e]x\"\"y\".ABLESTYP) = '01'))"
-            << "SELECT \"e]x\"\"y\".ANLAGE, \"e]x\"\"y\".SPARTE, \"e]x\"\"y\".ABLBELNR, \"e]x\"\"y\".ABLESTYP, \"e]x\"\"y\".ISTABLART, te614.TEXT40 FROM \"e]x\"\"y\" LEFT JOIN te614 ON \"e]x\"\"y\".ABLESTYP = te614.ABLESART WHERE \"e]x\"\"y\".ANLAGE='01';";
+        QTest::newRow("name with a bracket, doubled in brackets") << "e]x\"y" << "01"
+            << "SELECT [e]]x\"y].ANLAGE FROM [e]]x\"y] GROUP BY [e]]x\"y].ANLAGE, [e]]x\"y].ABLESTYP HAVING ((([e]]x\"y].ABLESTYP) = '01'))"
+            << "SELECT [e]]x\"y].ANLAGE, [e]]x\"y].SPARTE, [e]]x\"y].ABLBELNR, [e]]x\"y].ABLESTYP, [e]]x\"y].ISTABLART, te614.TEXT40 FROM [e]]x\"y] LEFT JOIN te614 ON [e]]x\"y].ABLESTYP = te614.ABLESART WHERE [e]]x\"y].ANLAGE='01';";
     }
 
     void composesTheQueries()
@@ -77,6 +77,16 @@ private slots:
         QFETCH(QString, details);
         QCOMPARE(QString::fromStdString(pellmor::check::checkQuery(table.toStdString(), value.toStdString())), check);
         QCOMPARE(QString::fromStdString(pellmor::check::detailsQuery(table.toStdString(), value.toStdString())), details);
+    }
+
+    // A "]" in a table's name is doubled in brackets, which the reader takes:
+    // in double quotes, Jet's strings, the check found nothing.
+    void aTableNameWithABracketIsChecked()
+    {
+        Run run(pellmor::test::miniatureSchemaSql() + "CREATE TABLE \"e]x\" AS SELECT * FROM eableablg1;", "e]x");
+        run.dialog().ButtonCheckClick();
+        QCOMPARE(run.dialog().CheckRowCount, 2);
+        QCOMPARE(run.program.desktop.errors, QStringList());
     }
 
     void aTypeCodeWithAQuoteFindsItsRows()
