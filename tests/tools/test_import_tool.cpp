@@ -268,6 +268,34 @@ private slots:
         QVERIFY(!std::filesystem::exists(dir.file("billing.db")));
     }
 
+    // Installations without leading zeros look like numbers; the program
+    // joins and groups them as codes, so they come in as text (unless the
+    // user names the column's type).
+    void codesStayCodes_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("types"); // typeof of ANLAGE, ABLESTYP, ZAEHLER
+        QTest::newRow("codes as text") << QStringList() << "text text integer";
+        QTest::newRow("a type named by the user") << QStringList{"--column", "anlage=integer"} << "integer text integer";
+    }
+
+    void codesStayCodes()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, types);
+        const TempDir dir;
+        const auto csv = dir.file("codes.csv");
+        std::ofstream(csv, std::ios::binary) << "ANLAGE;ABLESTYP;ZAEHLER\r\n4000000001;1;17\r\n4000000002;2;18\r\n";
+        const auto db = dir.file("audit.db");
+        const Run run = runImport(QStringList{"csv", text(csv), "--table", "ecodes", "--into", text(db), "--quiet"} + extra);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(QString::fromStdString(one(db, "SELECT typeof(ANLAGE) || ' ' || typeof(ABLESTYP) || ' ' || typeof(ZAEHLER) "
+                                                "FROM ecodes LIMIT 1")),
+                 types);
+        if (extra.isEmpty())
+            QCOMPARE(one(db, "SELECT count(*) FROM ecodes WHERE ANLAGE = '4000000002' AND ABLESTYP = '2'"), std::string("1"));
+    }
+
     // An Access 97 file keeps text in the code page of the Windows that wrote
     // it, which its header may not name: --charset names it.
     void aJet3CodePageGivenOnTheCommandLine()

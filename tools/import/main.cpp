@@ -4,6 +4,7 @@
 // row where known), 2 on wrong arguments.
 #include "tools/demo/KonfFiles.h"
 #include "tools/import/AccessFile.h"
+#include "tools/import/CodeColumns.h"
 #include "tools/import/CsvSource.h"
 #include "tools/import/ImportDatabase.h"
 #include "tools/import/ImportOptions.h"
@@ -38,7 +39,10 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
         csv.progress = [&](std::uint64_t read, std::uint64_t size) {
             display.scanning(options.file.filename().string(), read, size);
         };
-        sources.push_back(openCsv(options.file, csv));
+        std::vector<std::string> given;
+        for (const auto& [name, type] : options.columnTypes)
+            given.push_back(name);
+        sources.push_back(withCodesAsText(openCsv(options.file, csv), given));
         return sources;
     }
     AccessOptions accessOptions;
@@ -58,7 +62,7 @@ std::vector<std::unique_ptr<TableSource>> openSources(const ImportOptions& optio
         throw ImportError(options.file.string(), "", 0,
                           notes.empty() ? "the file holds no tables" : "the file holds only linked tables");
     for (const std::string& name : names) {
-        sources.push_back(access->table(name));
+        sources.push_back(withCodesAsText(access->table(name), {}));
         if (const std::string origin = access->origin(name); !origin.empty())
             notes.push_back(sources.back()->tableName() + ": " + origin);
         // Said at once and also under --quiet: what a table loses is never left unsaid.
