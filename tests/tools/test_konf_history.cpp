@@ -35,6 +35,16 @@ Run runTool(const QStringList& arguments)
     return pellmor::test::runToolProcess(QStringLiteral(PELLMOR_KONF_PATH), arguments);
 }
 
+// What verify says before it runs a query: on the server the tests connect
+// as a superuser, and the tool names whose rights are at stake.
+QByteArray verifyNote()
+{
+    return pellmor::test::testsRunOnServer()
+               ? "pellmor-konf: note: this role is a superuser of the server, whose rights no grant limits; the "
+                 "query runs read-only, each statement within 600 seconds\n"
+               : QByteArray();
+}
+
 QByteArray lastLine(const QByteArray& text)
 {
     const QByteArray trimmed = text.endsWith('\n') ? text.chopped(1) : text;
@@ -323,7 +333,7 @@ private slots:
         QVERIFY2(csv.out.startsWith("ID,UTC_TIME,") && csv.out.contains(",FILE_SHA256") && !csv.out.contains("OUTCOME"),
                  csv.out.constData());
         const Run verified = program.history({"--verify", "1"});
-        QCOMPARE(verified.err, QByteArray());
+        QCOMPARE(verified.err, verifyNote());
         QCOMPARE(lastLine(verified.out), QByteArray("reproduced"));
         QCOMPARE(verified.exitCode, 0);
     }
@@ -359,7 +369,7 @@ private slots:
         if (!change.isEmpty())
             program.sql(change.toStdString());
         const Run run = program.history({"--verify", "1"});
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.err, verifyNote());
         QCOMPARE(lastLine(run.out), verdict);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.out.startsWith("Entry 1: check on eableablg1, recorded "), run.out.constData());
@@ -374,7 +384,7 @@ private slots:
                            -1);
         program.sql("UPDATE eableablg1 SET V_ZWSTAND=9999 WHERE ABLBELNR='100000000001';");
         const Run run = program.history({"--verify", "1"});
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.err, verifyNote());
         QCOMPARE(lastLine(run.out), QByteArray("changed: the rows differ (4 rows now and then)"));
         QCOMPARE(run.exitCode, 1);
     }
@@ -386,7 +396,8 @@ private slots:
         program.sql("DROP TABLE eableablg1;");
         const Run run = program.history({"--verify", "1"});
         QCOMPARE(run.exitCode, 1);
-        const QByteArray prefix = "pellmor-konf: entry 1 cannot be run again: its data table \"eableablg1\" no longer exists: ";
+        const QByteArray prefix = verifyNote()
+                                  + "pellmor-konf: entry 1 cannot be run again: its data table \"eableablg1\" no longer exists: ";
         QVERIFY2(run.err.startsWith(prefix), run.err.constData());
         // The engine's own words name the table: "no such table: eableablg1"
         // on SQLite, "relation "eableablg1" does not exist" on the server.
@@ -394,17 +405,40 @@ private slots:
         QVERIFY(!run.out.contains("reproduced") && !run.out.contains("changed"));
     }
 
-    // The trail is the program's, but its table can be written by others: a
-    // text that drops the data table must leave it in place.
-    void whateverTheRunChangesIsUndone()
+    // The trail is the program's, but its table can be written by others:
+    // a text that is no query of Jet's functions is refused before it runs,
+    // and the data table stays as it was.
+    void refusesATextThatIsNoReadingQuery_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("reason");
+        const QByteArray notRun = "its text is not a query that only reads, and is not run (";
+        QTest::newRow("a drop") << "DROP TABLE eableablg1" << notRun + "line 1, column 1, a DROP statement)";
+        QTest::newRow("a function not of Jet's")
+            << "SELECT eableablg1.ANLAGE FROM eableablg1 WHERE Len(load_extension('x')) > 0"
+            << notRun + "line 1, column 52, the function load_extension, neither Jet's nor a standard aggregate)";
+        QTest::newRow("in a derived table")
+            << "SELECT d.a FROM (SELECT Nz(randomblob(9), 1) AS a FROM eableablg1) AS d"
+            << notRun + "line 1, column 28, the function randomblob, neither Jet's nor a standard aggregate)";
+        QTest::newRow("a cast to a type not of Jet's")
+            << "SELECT CAST(ANLAGE AS regclass) FROM eableablg1"
+            << notRun + "line 1, column 8, a CAST to regclass, not a type of Jet's)";
+        QTest::newRow("an insert")
+            << "INSERT INTO eableablg1 (ANLAGE) VALUES ('x')"
+            << QByteArray("its text cannot be read: line 1, column 1: INSERT statements are not supported");
+    }
+
+    void refusesATextThatIsNoReadingQuery()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, reason);
         Program program;
         program.check();
-        program.sql("UPDATE PELLMOR_HISTORY SET QUERY_TEXT='DROP TABLE eableablg1' WHERE ID=1;");
+        program.sql("UPDATE PELLMOR_HISTORY SET QUERY_TEXT='" + text.replace("'", "''").toStdString() + "' WHERE ID=1;");
         const Run run = program.history({"--verify", "1"});
-        QCOMPARE(run.err, QByteArray("pellmor-konf: entry 1 cannot be run again: its query on the data table "
-                                     "\"eableablg1\" fails today: the text returns no row set\n"));
-        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "pellmor-konf: entry 1 cannot be verified: " + reason + ".\n");
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
         QCOMPARE(program.value("SELECT count(*) FROM eableablg1"), std::string("4"));
     }
 
@@ -503,7 +537,7 @@ private slots:
                  listed.out.constData());
         for (const char* id : {"1", "2"}) {
             const Run run = runTool({"history", program.konf(), "--verify", id});
-            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.err, verifyNote());
             QCOMPARE(lastLine(run.out), QByteArray("reproduced"));
             QCOMPARE(run.exitCode, 0);
         }

@@ -5,6 +5,7 @@
 // is then tried for real as that role through the program's own engine.
 #include "config/StartupMessages.h"
 #include "data/Connection.h"
+#include "data/StatementRun.h"
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "engines/postgres/jet/PostgresJetFunctions.h"
@@ -380,6 +381,98 @@ private slots:
 
     // The connection fails: the program's message, the reason, exit code 1,
     // and neither the password stored nor the role's own.
+    // Any auditor may add an entry to the trail, and whoever verifies it runs
+    // its text: as an administrator, a text that writes a file on the server
+    // or ends a colleague's session must be refused before anything is sent.
+    void verifyRunsOnlyQueriesThatRead_data()
+    {
+        QTest::addColumn<QString>("text"); // {file}: a file on the server; {pid}: another session
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("errorLine");
+        const QByteArray refused = "cannot be verified: its text ";
+        QTest::newRow("a COPY to a file")
+            << "COPY (SELECT 1) TO '{file}'" << 2
+            << refused + "cannot be read: line 1, column 1: expected SELECT, TRANSFORM, CREATE, DROP or ALTER, "
+                         "found 'COPY'.";
+        QTest::newRow("a server function that ends a session")
+            << "SELECT pg_terminate_backend({pid}) AS gone" << 2
+            << refused + "is not a query that only reads, and is not run (line 1, column 8, the function "
+                         "pg_terminate_backend, neither Jet's nor a standard aggregate).";
+        QTest::newRow("a server function in a subquery")
+            << "SELECT eableablg1.anlage FROM eableablg1 WHERE Exists (SELECT lo_export(1, '{file}'))" << 2
+            << refused + "is not a query that only reads, and is not run (line 1, column 63, the function "
+                         "lo_export, neither Jet's nor a standard aggregate).";
+        QTest::newRow("a drop") << "DROP TABLE eableablg1" << 2
+                                << refused + "is not a query that only reads, and is not run (line 1, column 1, "
+                                             "a DROP statement).";
+        QTest::newRow("a query of Jet's functions") << "SELECT UCase(eableablg1.anlage) AS a, Count(*) AS n "
+                                                       "FROM eableablg1 GROUP BY eableablg1.anlage "
+                                                       "ORDER BY eableablg1.anlage"
+                                                    << 0 << QByteArray();
+    }
+
+    void verifyRunsOnlyQueriesThatRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, errorLine);
+        Run adminRun;
+        const Names names = setUpDatabase(adminRun);
+        QCOMPARE(adminRun.exitCode, 0);
+        setUpAuditor(names, true);
+        server.exec(names.database, "INSERT INTO eableablg1 VALUES ('A1', '01'), ('A2', '01'), ('A1', '02')");
+        const std::string file = "/tmp/pellmor-verify-" + names.database;
+        const auto colleague = pellmor::data::openEngine("Provider=PostgreSQL", auditorConnection(server, names));
+        const std::string pid(colleague->run("SELECT pg_backend_pid()")->raw(0, 0));
+        text.replace("{file}", QString::fromStdString(file)).replace("{pid}", QString::fromStdString(pid));
+
+        // The auditor adds the entry as the program would, with the fields
+        // the trail lets every role fill; the digest is today's when the
+        // text runs at all.
+        const auto auditor = pellmor::data::openEngine("Provider=PostgreSQL", auditorConnection(server, names));
+        std::string digest(64, '0');
+        long long rows = 1;
+        if (exitCode == 0) {
+            const auto now = pellmor::data::runJetStatement(*auditor, text.toStdString());
+            digest = now->digest();
+            rows = now->totalRows();
+        }
+        const auto quoted = [](const std::string& value) {
+            return "'" + QString::fromStdString(value).replace("'", "''").toStdString() + "'";
+        };
+        auditor->run("INSERT INTO pellmor.pellmor_history (utc_time, action, data_table, query_text, row_count, "
+                     "result_sha256, outcome) VALUES ('2024-05-02T10:00:00Z', 'check', 'eableablg1', "
+                     + quoted(text.toStdString()) + ", " + std::to_string(rows) + ", " + quoted(digest)
+                     + ", 'succeeded')");
+        const std::string id = server.rows(names.database, "SELECT max(id) FROM pellmor.pellmor_history").at(0).at(0);
+
+        const TempDir dir;
+        const auto adminKonf = dir.write("admin-konf.ini", konfFor(administratorPairs(server, names.database), ""));
+        const Run asAdmin = runTool({"history", pathText(adminKonf), "--verify", QString::fromStdString(id)});
+        const Run asAuditor = runTool({"history", pathText(writeAuditorKonf(dir, names)), "--verify",
+                                       QString::fromStdString(id)});
+        if (exitCode == 0) {
+            QVERIFY2(asAdmin.out.endsWith("\nreproduced\n"), asAdmin.out.constData());
+            QCOMPARE(asAdmin.err, QByteArray("pellmor-konf: note: this role is a superuser of the server, whose "
+                                             "rights no grant limits; the query runs read-only, each statement "
+                                             "within 600 seconds\n"));
+            QVERIFY2(asAuditor.out.endsWith("\nreproduced\n"), asAuditor.out.constData());
+            QCOMPARE(asAuditor.err, QByteArray());
+        } else {
+            const QByteArray expected = "pellmor-konf: entry " + QByteArray::fromStdString(id) + " " + errorLine + "\n";
+            QCOMPARE(asAdmin.err, expected);
+            QCOMPARE(asAdmin.out, QByteArray());
+            QCOMPARE(asAuditor.err, expected);
+        }
+        QCOMPARE(asAdmin.exitCode, exitCode);
+        QCOMPARE(asAuditor.exitCode, exitCode);
+        QVERIFY(!std::filesystem::exists(file));
+        QCOMPARE(server.rows("postgres", "SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid = " + pid)
+                     .at(0).at(0),
+                 std::string("1"));
+        QCOMPARE(server.rows(names.database, "SELECT count(*) FROM eableablg1").at(0).at(0), std::string("3"));
+    }
+
     void showReportsAFailedConnection_data()
     {
         QTest::addColumn<QByteArray>("password"); // stored by set-password

@@ -1,12 +1,14 @@
 #include "TrailVerify.h"
 
 #include "Output.h"
+#include "ReadOnlyUnit.h"
 #include "ResultTable.h"
 
 #include "data/CutOffs.h"
 #include "data/StatementRun.h"
 #include "engines/DbError.h"
 #include "jetsql/SqlParser.h"
+#include "jetsql/SqlReadOnlyQuery.h"
 #include "trail/HistoryTrail.h"
 
 #include <QString>
@@ -103,6 +105,23 @@ int reportFailedRun(data::Engine& engine, long long id, const std::string& table
     return 1;
 }
 
+// The entry's text as a query that only reads, or why it is none. Anyone who
+// may add an entry chooses the text, and whoever verifies it runs it with
+// their own rights: nothing else is sent.
+jetsql::ReadOnlyQuery readOnlyText(const std::string& text)
+{
+    try {
+        jetsql::ReadOnlyQuery checked = jetsql::readOnlyQuery(jetsql::parseSql(text));
+        if (!checked.refusal.empty())
+            checked.refusal = "its text is not a query that only reads, and is not run (" + checked.refusal + ")";
+        return checked;
+    } catch (const jetsql::SqlSyntaxError& error) {
+        return {"its text cannot be read: line " + std::to_string(error.line()) + ", column "
+                    + std::to_string(error.column()) + ": " + error.message(),
+                {}};
+    }
+}
+
 std::string rowsText(long long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
 
 } // namespace
@@ -136,16 +155,27 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
         return cannotVerify(id, "it records no row count");
     if (!rowsKept)
         return cannotVerify(id, "this pellmor-konf does not know which rows the step \"" + action + "\" keeps");
+    const jetsql::ReadOnlyQuery readOnly = readOnlyText(*query);
+    if (!readOnly.refusal.empty())
+        return cannotVerify(id, oneLineText(readOnly.refusal));
 
     writeLine(stdout, "Entry " + std::to_string(id) + ": " + action + (table.empty() ? "" : " on " + table)
                           + ", recorded " + entry.value(0, "UTC_TIME").value_or("at an unknown time") + ", "
                           + rowsText(*rowsThen) + ", digest " + *digestThen);
     std::unique_ptr<data::Snapshot> now;
     std::string failure;
-    // A query of the trail is the program's own, but the unit is rolled back
-    // all the same: verifying must never change the data it verifies.
-    engine.beginBatch();
     try {
+        // Read-only alone does not stop a server function that acts
+        // otherwise (ending a session, writing a file): that is what the
+        // list of functions is for. The note says whose rights are at stake.
+        if (runsAsSuperuser(engine)) {
+            std::fflush(stdout);
+            writeLine(stderr, "pellmor-konf: note: this role is a superuser of the server, whose rights no grant "
+                              "limits; the query runs read-only, each statement within "
+                                  + std::to_string(kVerifySeconds) + " seconds");
+        }
+        // Verifying must never change the data it verifies.
+        beginReadOnlyUnit(engine, readOnly.tables);
         now = data::runJetStatement(engine, *query, *rowsKept);
         if (!now)
             failure = "the text returns no row set";
@@ -153,7 +183,7 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
         failure = error.what();
     }
     try {
-        engine.rollbackBatch();
+        endReadOnlyUnit(engine);
     } catch (const data::DbError& error) {
         std::fflush(stdout);
         writeLine(stderr, std::string("pellmor-konf: the run of the query could not be undone: ") + error.what());

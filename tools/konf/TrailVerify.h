@@ -15,11 +15,12 @@ namespace pellmor::konf {
 // covers: -1 for every row; nullopt for an action this tool does not know.
 std::optional<int> rowsKeptBy(std::string_view action);
 
-// Runs the query of the entry (one row of the trail) in a unit that is
-// always rolled back, prints what it finds and returns the exit code:
-// 0 reproduced, 1 changed or the query fails today, 2 the entry cannot be
-// verified (the step failed then, no query, no digest, no count, an unknown
-// action); then nothing is run.
+// Runs the query of the entry (one row of the trail) in a unit that only
+// reads and is always rolled back, prints what it finds and returns the exit
+// code: 0 reproduced, 1 changed or the query fails today, 2 the entry cannot
+// be verified (the step failed then, no query, no digest, no count, an
+// unknown action, a text that is no query of Jet's functions); then nothing
+// is run.
 int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id);
 
 } // namespace pellmor::konf

@@ -1,0 +1,79 @@
+#include "ReadOnlyUnit.h"
+
+#include "engines/postgres/PostgresEngine.h"
+#include "jetsql/SqlText.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace pellmor::konf {
+namespace {
+
+std::string firstValue(data::Engine& engine, const std::string& sql)
+{
+    const std::unique_ptr<data::Snapshot> rows = engine.run(sql);
+    if (!rows || rows->rowCount() == 0 || rows->type(0, 0) == data::ValueType::Null)
+        return {};
+    return std::string(rows->raw(0, 0));
+}
+
+// The schema a table is found in by today's search path; empty when none
+// has it (the query then fails as it would have).
+std::string schemaOf(data::Engine& engine, const std::string& table)
+{
+    return firstValue(engine, "SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                              "ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass("
+                                  + jetsql::sqlQuoted(data::postgresIdentifier(table)) + ")");
+}
+
+// pg_catalog first: a function or operator that someone made in a schema of
+// the path with the name and argument types of one of the server's own
+// would otherwise run in its place, with the verifier's rights. The data
+// schemas next, as today's path finds them; pellmor, whose functions the
+// translation names with their schema, for whatever they look up by name.
+std::string searchPath(data::Engine& engine, const std::vector<std::string>& tables)
+{
+    std::vector<std::string> schemas;
+    for (const std::string& table : tables) {
+        const std::string schema = schemaOf(engine, table);
+        if (!schema.empty() && schema != "pg_catalog" && schema != "pellmor"
+            && std::find(schemas.begin(), schemas.end(), schema) == schemas.end())
+            schemas.push_back(schema);
+    }
+    std::string path = "pg_catalog";
+    for (const std::string& schema : schemas)
+        path += ", " + jetsql::sqlQuotedIdentifier(schema);
+    return path + ", pellmor";
+}
+
+} // namespace
+
+void beginReadOnlyUnit(data::Engine& engine, const std::vector<std::string>& tables)
+{
+    engine.beginBatch();
+    if (engine.kind() == data::EngineKind::Sqlite) {
+        // Refuses every write, of the database file and of a database the
+        // text might attach, until it is turned off again.
+        engine.run("PRAGMA query_only = ON");
+        return;
+    }
+    // Before any other statement of the unit: the server takes it only then.
+    engine.run("SET TRANSACTION READ ONLY");
+    engine.run("SET LOCAL statement_timeout = '" + std::to_string(kVerifySeconds) + "s'");
+    engine.run("SET LOCAL search_path = " + searchPath(engine, tables));
+}
+
+void endReadOnlyUnit(data::Engine& engine)
+{
+    engine.rollbackBatch();
+    if (engine.kind() == data::EngineKind::Sqlite)
+        engine.run("PRAGMA query_only = OFF");
+}
+
+bool runsAsSuperuser(data::Engine& engine)
+{
+    return engine.kind() == data::EngineKind::Postgres
+           && firstValue(engine, "SELECT pg_catalog.current_setting('is_superuser')") == "on";
+}
+
+} // namespace pellmor::konf
