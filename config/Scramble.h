@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,16 @@ std::uint8_t scrambleKeyByte(std::size_t position);
 // as Windows-1252, so that every result byte is one character and applying
 // it twice gives back any text that the code page can write.
 std::string UnscrambleText(std::string_view text);
+
+// The stored form of a password whose scrambled text could not stand on a
+// konf.ini line (a CR, LF or zero byte among its scrambled bytes) or that
+// the code page cannot write: a "'" and then the scrambled UTF-8 bytes as
+// upper-case hex digits: "ab" is stored as "'4649".
+// The mark cannot be taken for the plain form of a password: it would
+// unscramble to a zero byte, which no password holds.
+std::string hexStoredForm(std::string_view password);
+
+// The password of a hex stored form; nullopt when the text is not one.
+std::optional<std::string> passwordOfHexForm(std::string_view stored);
 
 } // namespace pellmor::config

@@ -36,6 +36,26 @@ void readDateSeparator(const ProfileFile& profile, Settings& settings)
     settings.dateSeparator = first < 0x80 ? static_cast<char>(first) : '.';
 }
 
+// The password completes the pair that UID leaves open ("User ID=alice;Password=")
+// as one quoted value, so that its ";", "=", quotes and blanks stay part of it:
+// a;b "c" is sent as "a;b ""c""". A UID that leaves no value open takes the
+// [UIPWD] text as a piece of its own, as it stands.
+std::string passwordPiece(std::string_view beforePassword, const std::string& password)
+{
+    std::string_view open = beforePassword;
+    while (!open.empty() && (open.back() == ' ' || open.back() == '\t'))
+        open.remove_suffix(1);
+    if (password.empty() || open.empty() || open.back() != '=')
+        return password;
+    std::string quoted = "\"";
+    for (const char c : password) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
 } // namespace
 
 SettingsRead readSettings(const ProfileFile& profile)
@@ -68,14 +88,18 @@ SettingsRead readSettings(const ProfileFile& profile)
 
     // The file supplies every separator and property name itself, e.g.
     // Driver=";Data Source=" and Pfad="/srv/audit/billing.db".
-    settings.connectionString = settings.providerText + settings.driver + settings.extend1
-        + settings.pfad + settings.uid + settings.uipwd;
+    const std::string beforePassword = settings.providerText + settings.driver + settings.extend1
+        + settings.pfad + settings.uid;
+    settings.connectionString = beforePassword + passwordPiece(beforePassword, settings.uipwd);
     return read;
 }
 
 std::string readPassword(const ProfileFile& profile)
 {
-    return UnscrambleText(readPiece(profile, "UIPWD", "UIPWD"));
+    const std::string stored = readPiece(profile, "UIPWD", "UIPWD");
+    if (const std::optional<std::string> password = passwordOfHexForm(stored))
+        return *password;
+    return UnscrambleText(stored);
 }
 
 std::optional<std::string> configurationFailure(const SettingsRead& read)

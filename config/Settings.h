@@ -16,7 +16,9 @@ struct Settings {
     std::string checkTypeCode;
     std::string providerText; // "Provider=" and the configured provider
     std::string driver, extend1, pfad, uid, uipwd /* unscrambled */;
-    // providerText + driver + extend1 + pfad + uid + uipwd, with nothing between.
+    // providerText + driver + extend1 + pfad + uid + uipwd, with nothing between;
+    // when uid ends with an open pair ("…;Password="), uipwd is its value in
+    // double quotes, a quote inside doubled.
     std::string connectionString;
 };
 
@@ -29,8 +31,9 @@ struct SettingsRead {
 // Reads the nine keys in their fixed order and assembles the connection string.
 SettingsRead readSettings(const ProfileFile& profile);
 
-// The database password as readSettings takes it: [UIPWD] UIPWD= unscrambled,
-// empty when the key is missing or holds "Fehler".
+// The database password as readSettings takes it: [UIPWD] UIPWD= unscrambled
+// (the plain or the hex stored form, see Scramble.h), empty when the key is
+// missing or holds "Fehler".
 std::string readPassword(const ProfileFile& profile);
 
 // The start-up message the program ends with when the configuration cannot

@@ -1,5 +1,5 @@
-// The rules a stored password must meet, each with the reason given when it
-// does not; a read-back through the program's reader has the last word.
+// Choosing the stored form of a password that reads back unchanged; a read-back
+// through the program's reader has the last word.
 #include "config/StoredPassword.h"
 
 #include "config/ProfileEdit.h"
@@ -9,67 +9,45 @@
 #include "config/TextDecoding.h"
 #include "config/Utf8.h"
 
-#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace pellmor::config {
 namespace {
 
-std::string codeName(char32_t code)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-    return name;
-}
-
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-// The first character of a text that has no Windows-1252 byte; its password
-// could never come back from the single-byte unscrambling.
-std::optional<std::string> firstCharacterOutsideCodePage(std::string_view text)
-{
-    while (!text.empty()) {
-        const auto character = utf8::decodeFirst(text);
-        const std::size_t length = character ? character->length : 1;
-        const std::string_view piece = text.substr(0, length);
-        if (!encodeWindows1252(piece))
-            return std::string(piece);
-        text.remove_prefix(length);
-    }
-    return std::nullopt;
-}
 
 // CR and LF end the line, so the value would stop there; a zero byte is no
 // text at all and ends a value in the platform's reader.
-std::optional<std::string> breaksTheLine(std::string_view stored)
+bool breaksTheLine(std::string_view stored)
 {
-    std::size_t position = 1;
-    for (std::string_view rest = stored; !rest.empty(); ++position) {
-        const auto character = utf8::decodeFirst(rest);
-        const char32_t code = character ? character->code : 0xFFFD;
-        if (code == U'\r' || code == U'\n')
-            return "its stored form holds the control character " + codeName(code) + " at position "
-                + std::to_string(position) + ", which would end the line in konf.ini";
-        if (code == 0)
-            return "its stored form holds the control character U+0000 at position " + std::to_string(position)
-                + ", which cannot be written into konf.ini as text";
-        rest.remove_prefix(character ? character->length : 1);
-    }
-    return std::nullopt;
+    return stored.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::optional<std::string> whyNotOnALine(std::string_view stored)
+// The reader trims blanks and tabs around a value and takes one pair of
+// enclosing quotes away; a value in double quotes keeps both: the stored
+// text ·x (· a blank) is written as "·x" and read back as ·x.
+std::string onALine(const std::string& stored)
 {
-    if (const auto why = breaksTheLine(stored))
-        return why;
-    if (isBlankOrTab(stored.front()) || isBlankOrTab(stored.back()))
-        return std::string("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
-    if (stored.size() >= 2 && (stored.front() == '"' || stored.front() == '\'') && stored.back() == stored.front())
-        return std::string("its stored form is enclosed in quotes, which the reader of konf.ini removes");
-    if (utf8::characterCount(stored) > ProfileFile::kMaxValueLength)
-        return "its stored form is longer than " + std::to_string(ProfileFile::kMaxValueLength)
-            + " characters, where the reader of konf.ini cuts it";
-    return std::nullopt;
+    const bool trimmed = isBlankOrTab(stored.front()) || isBlankOrTab(stored.back());
+    const bool enclosed = stored.size() >= 2 && (stored.front() == '"' || stored.front() == '\'')
+        && stored.back() == stored.front();
+    return trimmed || enclosed ? '"' + stored + '"' : stored;
+}
+
+// The plain scrambled form, which the program has always read, when the code
+// page can write the password and its scrambled text can stand on a line.
+std::optional<std::string> plainForm(std::string_view password)
+{
+    if (!encodeWindows1252(password))
+        return std::nullopt;
+    const std::string stored = UnscrambleText(password);
+    if (breaksTheLine(stored))
+        return std::nullopt;
+    const std::string line = onALine(stored);
+    if (utf8::characterCount(line) > ProfileFile::kMaxValueLength)
+        return std::nullopt;
+    return line;
 }
 
 // The password the program would take from these konf.ini bytes.
@@ -93,18 +71,25 @@ const std::string& StoreResult::reason() const
 
 StoreResult storedPassword(std::string_view password)
 {
-    if (const auto character = firstCharacterOutsideCodePage(password))
-        return StoreResult::refused("the character \"" + *character + "\" has no Windows-1252 byte");
-    std::string stored = UnscrambleText(password);
-    if (stored.empty())
-        return StoreResult::done(stored);
-    if (const auto why = whyNotOnALine(stored))
-        return StoreResult::refused(*why);
-    // "Fehler" is the one value the program takes for a missing key.
-    if (passwordReadFrom("[UIPWD]\nUIPWD=" + stored + "\n") != password)
-        return StoreResult::refused("its stored form \"" + stored
-                                    + "\" would be read from konf.ini as another password");
-    return StoreResult::done(std::move(stored));
+    if (password.empty())
+        return StoreResult::done({});
+    if (!utf8::isValid(password))
+        return StoreResult::refused("the password is not valid UTF-8 text");
+    if (password.find('\0') != std::string_view::npos)
+        return StoreResult::refused("the password holds the control character U+0000, which no connection can send");
+    // The plain form first, which a konf.ini shared with older readers understands;
+    // the hex form for the rest, and for the plain form that reads "Fehler".
+    std::vector<std::string> forms;
+    if (std::optional<std::string> plain = plainForm(password))
+        forms.push_back(std::move(*plain));
+    forms.push_back(hexStoredForm(password));
+    for (std::string& line : forms)
+        if (utf8::characterCount(line) <= ProfileFile::kMaxValueLength
+            && passwordReadFrom("[UIPWD]\nUIPWD=" + line + "\n") == password)
+            return StoreResult::done(std::move(line));
+    return StoreResult::refused("the password is too long: its stored form would be longer than "
+                                + std::to_string(ProfileFile::kMaxValueLength)
+                                + " characters, where the reader of konf.ini cuts it");
 }
 
 StoreResult fileWithPassword(std::string_view fileBytes, std::string_view password)

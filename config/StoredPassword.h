@@ -1,9 +1,10 @@
 // The stored form of the database password, [UIPWD] UIPWD= in konf.ini, and
-// the konf.ini that holds it. The stored form is the scrambled password and
-// must come back unchanged through the file: a line ends at CR or LF, the
-// reader trims blanks and tabs around a value, takes one pair of enclosing
-// quotes away and cuts it at 2,047 characters, and "Fehler" counts as no
-// value. Every other character, control characters included, reads back.
+// the konf.ini that holds it. The stored form must come back unchanged
+// through the file: a line ends at CR or LF, the reader trims blanks and tabs
+// around a value, takes one pair of enclosing quotes away and cuts it at 2,047
+// characters, and "Fehler" counts as no value. So the scrambled password is
+// written in double quotes when it begins or ends with a blank or is enclosed
+// in quotes, and in its hex form (Scramble.h) when it would break the line.
 #pragma once
 
 #include <optional>
@@ -32,10 +33,10 @@ private:
     std::optional<std::string> reason_;
 };
 
-// The stored form of password (UTF-8 text), as UTF-8 text; refused when the
-// password holds a character without a Windows-1252 byte or its stored form
-// would not read back from a konf.ini line. "abcdefgh" is stored as
-// "FIR]&):" followed by U+0005.
+// The value to write after UIPWD= for password (UTF-8 text), as UTF-8 text;
+// refused only for a zero byte or a password too long for a konf.ini line.
+// "abcdefgh" is stored as "FIR]&):" followed by U+0005; "abcdc", scrambled to
+// "FIR] ", as "\"FIR] \""; "-x", scrambled to LF "S", as "'0A53".
 StoreResult storedPassword(std::string_view password);
 
 // The bytes of konf.ini with the stored form of password set in [UIPWD]

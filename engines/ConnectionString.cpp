@@ -54,27 +54,37 @@ std::string readQuoted(std::string_view text, std::size_t& pos)
     }
 }
 
+// A piece without "=" is named by the pair before it, never by its own text:
+// that text is most often the rest of a password cut at its ";".
+[[noreturn]] void failPieceWithoutValue(const std::string& previousKey)
+{
+    fail(previousKey.empty() ? std::string("the text begins with a piece without \"=\"")
+                             : "a piece without \"=\" follows the value of " + previousKey);
+}
+
 } // namespace
 
 ConnectionString ConnectionString::parse(std::string_view text)
 {
     ConnectionString result;
+    std::string previousKey; // as written, for messages
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t equals = text.find('=', pos);
         const std::size_t semicolon = text.find(';', pos);
         if (semicolon != std::string_view::npos && (equals == std::string_view::npos || semicolon < equals)) {
             if (!trim(text.substr(pos, semicolon - pos)).empty())
-                fail("\"" + std::string(trim(text.substr(pos, semicolon - pos))) + "\" has no value");
+                failPieceWithoutValue(previousKey);
             pos = semicolon + 1;
             continue;
         }
         if (equals == std::string_view::npos) {
             if (!trim(text.substr(pos)).empty())
-                fail("\"" + std::string(trim(text.substr(pos))) + "\" has no value");
+                failPieceWithoutValue(previousKey);
             break;
         }
-        const std::string key = lower(trim(text.substr(pos, equals - pos)));
+        previousKey = std::string(trim(text.substr(pos, equals - pos)));
+        const std::string key = lower(previousKey);
         if (key.empty())
             fail("a value without a name");
         pos = equals + 1;

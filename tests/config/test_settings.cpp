@@ -77,7 +77,17 @@ private slots:
             << false << kNoType << QByteArray("01") << QByteArray("Provider=P") << QByteArray("Provider=P");
         QTest::newRow("password is unscrambled into the string")
             << QByteArray("[Provider]\nProvider=P\n[UID]\nUID=;Password=\n[UIPWD]\nUIPWD=TNRK&;\n") << false
-            << kNoType << QByteArray("01") << QByteArray("Provider=P") << QByteArray("Provider=P;Password=secret");
+            << kNoType << QByteArray("01") << QByteArray("Provider=P") << QByteArray("Provider=P;Password=\"secret\"");
+        // a;b "c" scrambles to F<10>S<19>a,<7F>.
+        QTest::newRow("password completes the open pair whole, its quotes doubled")
+            << QByteArray("[Provider]\nProvider=P\n[UID]\nUID=;Password=\n[UIPWD]\nUIPWD=F\x10S\x19" "a,\x7F\n")
+            << false << kNoType << QByteArray("01") << QByteArray("Provider=P")
+            << QByteArray("Provider=P;Password=\"a;b \"\"c\"\"\"");
+        QTest::newRow("password in the hex form") << QByteArray("[Provider]\nProvider=P\n[UID]\nUID=;Pwd=\n[UIPWD]\nUIPWD='4649\n")
+            << false << kNoType << QByteArray("01") << QByteArray("Provider=P") << QByteArray("Provider=P;Pwd=\"ab\"");
+        QTest::newRow("password after a closed pair stays as it stands")
+            << QByteArray("[Provider]\nProvider=P\n[UID]\nUID=;User ID=u\n[UIPWD]\nUIPWD=\x1C{F]~7\n")
+            << false << kNoType << QByteArray("01") << QByteArray("Provider=P") << QByteArray("Provider=P;User ID=u;Pwd=x");
         QTest::newRow("UIPWD Fehler drops out") << QByteArray("[Provider]\nProvider=P\n[UIPWD]\nUIPWD=Fehler\n")
             << false << kNoType << QByteArray("01") << QByteArray("Provider=P") << QByteArray("Provider=P");
     }

@@ -1,6 +1,6 @@
-// The stored form of the database password: every password it accepts comes
-// back from a real konf.ini through the program's reader, and it refuses only
-// stored forms that cannot live on a konf.ini line.
+// The stored form of the database password: every password but one holding a
+// zero byte comes back from a real konf.ini through the program's reader,
+// whatever its scrambled text would do to the line.
 #include "config/ProfileFile.h"
 #include "config/Scramble.h"
 #include "config/Settings.h"
@@ -14,22 +14,6 @@
 #include <string>
 
 using namespace pellmor::config;
-
-namespace {
-
-// A stored form the reader would change or that would end its line: a zero
-// byte, CR or LF anywhere, a blank or tab at an end, or enclosing quotes.
-bool cannotLiveOnALine(const std::string& stored)
-{
-    if (stored.empty())
-        return false;
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return stored.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || blank(stored.front())
-        || blank(stored.back())
-        || (stored.size() >= 2 && (stored.front() == '"' || stored.front() == '\'') && stored.back() == stored.front());
-}
-
-} // namespace
 
 class TestStoredPassword : public QObject {
     Q_OBJECT
@@ -58,13 +42,12 @@ private slots:
                     + decodeWindows1252(std::string(1, static_cast<char>(byte))) + base.substr(position + 1);
                 const StoreResult stored = storedPassword(password);
                 const std::string name = "position " + std::to_string(position + 1) + ", byte " + std::to_string(byte);
-                QVERIFY2(stored.ok() != cannotLiveOnALine(UnscrambleText(password)), name.c_str());
+                QVERIFY2(stored.ok() == (byte != 0), name.c_str());
                 if (!stored.ok()) {
                     ++refused;
                     continue;
                 }
                 ++accepted;
-                QCOMPARE(stored.value(), UnscrambleText(password));
                 // The "ü" makes the Windows-1252 form of the file recognisable as such.
                 std::string file = "[Check]\r\nCheck=Pr\xC3\xBC" "fung\r\n[Provider]\r\nProvider=SQLite\r\n[UIPWD]\r\nUIPWD="
                     + stored.value() + "\r\n";
@@ -74,11 +57,57 @@ private slots:
                 QVERIFY2(readSettings(ProfileFile::load(konf)).settings.uipwd == password, name.c_str());
             }
         }
-        // Three bytes per position break the line (NUL, CR, LF), and at the two
-        // ends a blank or tab would be trimmed; no quote at the start matches
-        // the last character. Control characters in the middle all pass.
-        QCOMPARE(refused, 16 * 3 + 2 * 2);
+        // Only the zero byte, which no connection can send, at each position.
+        QCOMPARE(refused, 16);
         QCOMPARE(accepted, 16 * 256 - refused);
+    }
+
+    // The form chosen: the plain scrambled text where it can stand on a line, in
+    // double quotes where the reader would trim or unquote it, else the hex form.
+    void storedForms_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("plain") << QByteArray("abcdefgh") << QByteArray("FIR]&):\x05");
+        QTest::newRow("blank at the end of the scrambled text") << QByteArray("abcdc")
+                                                                  << QByteArray("\"FIR] \"");
+        QTest::newRow("LF in the scrambled text") << QByteArray("-x") << QByteArray("'0A53");
+        QTest::newRow("character the code page lacks") << QByteArray("\xE2\x82\xBD") // the rouble sign
+                                                         << QByteArray("'C5A98C");
+        QTest::newRow("blanks, quotes, semicolon, backslash") << QByteArray("a;b= 'c\"\\ d ")
+            << QByteArray("F\x10S\x04" "ch>O#\xC2\xB3\xC3\x8D\xC3\xA1");
+    }
+
+    void storedForms()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, line);
+        const StoreResult stored = storedPassword(password.toStdString());
+        QVERIFY(stored.ok());
+        QCOMPARE(QByteArray::fromStdString(stored.value()), line);
+        QCOMPARE(readPassword(ProfileFile::parse("[UIPWD]\nUIPWD=" + stored.value() + "\n")), password.toStdString());
+    }
+
+    void refusedPasswords_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("zero byte") << QByteArray("a\0b", 3)
+                                   << "the password holds the control character U+0000, which no connection can send";
+        QTest::newRow("too long") << QByteArray(1024, 'x')
+                                  << "the password is too long: its stored form would be longer than 2047 characters, "
+                                     "where the reader of konf.ini cuts it";
+    }
+
+    void refusedPasswords()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QString, reason);
+        const StoreResult stored = storedPassword(password.toStdString());
+        QVERIFY(!stored.ok());
+        QCOMPARE(QString::fromStdString(stored.reason()), reason);
     }
 };
 

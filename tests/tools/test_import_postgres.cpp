@@ -2,6 +2,7 @@
 // the real Access fixtures and CSV files, read back from the server and
 // compared with the same import into a SQLite file; a table that fails keeps
 // what it held; a server that cannot be used is named with its cause.
+#include "config/StoredPassword.h"
 #include "engines/ConnectionString.h"
 #include "engines/postgres/PostgresDialect.h"
 #include "jetsql/SqlText.h"
@@ -461,6 +462,50 @@ private slots:
                  run.out.constData());
         QCOMPARE(one(database, "SELECT count(*) FROM eimport"), std::string("4"));
         QCOMPARE(one(database, "SELECT count(*) FROM pg_index WHERE indrelid = 'eimport'::regclass"), std::string("1"));
+    }
+
+    // --konf takes the server from a konf.ini as the program reads it, its
+    // stored password included, so that no password stands on a command line;
+    // a wrong one fails with no piece of it in the output.
+    void aKonfIniNamesTheServerWithItsStoredPassword_data()
+    {
+        QTest::addColumn<QByteArray>("password"); // the role's
+        QTest::addColumn<QByteArray>("stored");   // the konf.ini's
+        const QByteArray odd = "a;b= 'c\"\\ d ";
+        QTest::newRow("semicolon, equals sign, quotes, backslash, blanks") << odd << odd;
+        QTest::newRow("line feed in the scrambled text") << QByteArray("a!Zugang;7") << QByteArray("a!Zugang;7");
+        QTest::newRow("wrong password") << odd << odd + "x";
+    }
+
+    void aKonfIniNamesTheServerWithItsStoredPassword()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, stored);
+        const TempDir dir;
+        const auto csv = dir.write("readings.csv", kReadings);
+        const std::string database = server().createDatabase();
+        const std::string role = createRole(database, password.toStdString());
+        server().exec(database, "GRANT CREATE ON SCHEMA public TO " + role);
+        const std::string konfText = "[Provider]\nProvider=PostgreSQL\n[Database]\nPfad=;Data Source=" + server().host()
+            + ";Port=" + std::to_string(server().port()) + ";Initial Catalog=" + database
+            + ";sslmode=disable\n[UID]\nUID=;User ID=" + role + ";Password=\n";
+        const pellmor::config::StoreResult konfBytes = pellmor::config::fileWithPassword(konfText, stored.toStdString());
+        QVERIFY(konfBytes.ok());
+        const auto konf = dir.write("konf.ini", konfBytes.value());
+
+        const Run run = runImport({"csv", text(csv), "--table", "eimport", "--konf", text(konf)});
+        if (password == stored) {
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(one(database, "SELECT count(*) FROM eimport"), std::string("3"));
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains("password authentication failed for user \"" + QByteArray::fromStdString(role)
+                                      + "\""),
+                     run.err.constData());
+        }
+        for (qsizetype i = 0; i + 4 <= stored.size(); ++i)
+            QVERIFY2(!run.out.contains(stored.mid(i, 4)) && !run.err.contains(stored.mid(i, 4)), run.err.constData());
     }
 
     void aServerIsNoPlaceForSetup()

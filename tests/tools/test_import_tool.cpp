@@ -110,6 +110,26 @@ private slots:
         QCOMPARE(engine.run("SELECT ADAT FROM eimport")->text(0, 0), std::string("15.01.2024"));
     }
 
+    // --konf names the database as the program reads it from that file; a
+    // file that is not there is named with why.
+    void aKonfIniNamesTheDatabase()
+    {
+        const TempDir dir;
+        const auto db = existingDatabase(dir);
+        const auto csv = dir.write("readings.csv", kReadings);
+        const auto konf = dir.write("konf.ini", "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source=\""
+                                                    + db.string() + "\"\n");
+        Run run = runImport({"csv", text(csv), "--table", "eimport", "--konf", text(konf)});
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(one(db, "SELECT count(*) FROM eimport"), std::string("3"));
+
+        run = runImport({"csv", text(csv), "--table", "eimport", "--konf", text(dir.file("missing.ini"))});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "pellmor-import: " + text(dir.file("missing.ini")).toUtf8()
+                              + ": cannot be read: No such file or directory\n");
+    }
+
     void theClusteredLayoutWhenTheKeyIsUnique()
     {
         const TempDir dir;
@@ -535,6 +555,9 @@ private slots:
         QTest::newRow("one column given twice")
             << QStringList{"csv", "a.csv", "--table", "t", "--column", "N=text", "--column", "n=date"};
         QTest::newRow("dry run and setup") << QStringList{"csv", "a.csv", "--table", "t", "--dry-run", "--setup", "x"};
+        QTest::newRow("into and konf") << QStringList{"csv", "a.csv", "--table", "t", "--into", "a.db", "--konf", "k.ini"};
+        QTest::newRow("konf and setup") << QStringList{"csv", "a.csv", "--table", "t", "--konf", "k.ini", "--setup", "x"};
+        QTest::newRow("konf without its file") << QStringList{"csv", "a.csv", "--table", "t", "--konf"};
         // A value that reads "--help" is the value, and the CSV import still needs its table.
         QTest::newRow("--help as a value") << QStringList{"csv", "a.csv", "--into", "--help"};
     }

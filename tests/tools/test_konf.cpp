@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <poll.h>
@@ -293,6 +295,45 @@ private slots:
         QVERIFY(!run.out.contains("geheim"));
     }
 
+    // A konf.ini with a password that more than its owner may read gets a
+    // warning naming it and the mend; the database still opens.
+    void showWarnsOfAReadablePassword_data()
+    {
+        QTest::addColumn<QByteArray>("pieces"); // sections added to a working konf.ini
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warned");
+
+        const QByteArray stored = "[UID]\nUID=;User ID=admin;Password=\n[UIPWD]\nUIPWD=TNRK&;\n";
+        QTest::newRow("stored password, readable by all") << stored << 0644 << true;
+        QTest::newRow("stored password, readable by the group") << stored << 0640 << true;
+        QTest::newRow("stored password, owner alone") << stored << 0600 << false;
+        QTest::newRow("password in clear text, readable by all")
+            << QByteArray("[Extend1]\nExtend1=;Password=klar\n") << 0644 << true;
+        QTest::newRow("no password, readable by all") << QByteArray("[UID]\nUID=;User ID=admin\n") << 0644 << false;
+        QTest::newRow("empty password pair, readable by all") << QByteArray("[UID]\nUID=;Password=\n") << 0644
+                                                               << false;
+    }
+
+    void showWarnsOfAReadablePassword()
+    {
+        QFETCH(QByteArray, pieces);
+        QFETCH(int, mode);
+        QFETCH(bool, warned);
+        const pellmor::test::TempDir dir;
+        const auto konf = dir.write("konf.ini", "[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source="
+                                                    + writeDatabase(dir).string() + "\n" + bytesOf(pieces));
+        std::filesystem::permissions(konf, static_cast<std::filesystem::perms>(mode));
+        const Run run = runTool({"show", pathText(konf)});
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray path = pathText(konf).toUtf8();
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode));
+        QCOMPARE(run.err, warned ? "pellmor-konf: warning: " + path
+                                       + " holds a database password and can be read by others than its owner (mode "
+                                       + octal + "); make it readable by its owner alone: chmod 600 " + path + "\n"
+                                 : QByteArray());
+    }
+
     void showMasksPasswords_data()
     {
         QTest::addColumn<QByteArray>("pieces"); // sections added to a working konf.ini
@@ -329,18 +370,23 @@ private slots:
         QVERIFY(!run.out.contains("secret"));
     }
 
-    // A password with an unquoted ";" breaks the connection string; the
-    // reader's complaint names the piece after the ";", which is still the password.
+    // A stored password goes into the connection string whole, in quotes; a
+    // password written unquoted into a piece breaks at its ";", and the
+    // reader's complaint names the pair before the break, not the rest.
     void showHidesEveryPieceOfAPassword_data()
     {
         QTest::addColumn<QByteArray>("pieces");   // sections added to a working konf.ini
         QTest::addColumn<QByteArray>("password"); // stored by set-password when not empty
         QTest::addColumn<QByteArray>("shown");    // the connection string after the provider
+        QTest::addColumn<QByteArray>("reason");   // empty: the database opens
 
         QTest::newRow("stored password") << QByteArray("[UID]\nUID=;Password=\n") << QByteArray("klar;zeichen")
-            << QByteArray(";Data Source=@;Password=********");
+            << QByteArray(";Data Source=@;Password=********") << QByteArray();
+        QTest::newRow("stored password with quotes and blanks") << QByteArray("[UID]\nUID=;Password=\n")
+            << QByteArray(" klar;\"zeichen\" = ") << QByteArray(";Data Source=@;Password=********") << QByteArray();
         QTest::newRow("password in clear text") << QByteArray("[Extend1]\nExtend1=;Password=klar;zeichen\n")
-            << QByteArray() << QByteArray(";Password=********;Data Source=@");
+            << QByteArray() << QByteArray(";Password=********;Data Source=@")
+            << QByteArray("Invalid connection string: a piece without \"=\" follows the value of Password");
     }
 
     void showHidesEveryPieceOfAPassword()
@@ -348,6 +394,7 @@ private slots:
         QFETCH(QByteArray, pieces);
         QFETCH(QByteArray, password);
         QFETCH(QByteArray, shown);
+        QFETCH(QByteArray, reason);
         const pellmor::test::TempDir dir;
         const QByteArray database = QByteArray::fromStdString(writeDatabase(dir).string());
         const auto konf = dir.write("konf.ini", bytesOf("[Provider]\nProvider=SQLite\n[Database]\nPfad=;Data Source="
@@ -355,12 +402,16 @@ private slots:
         if (!password.isEmpty())
             QCOMPARE(runTool({"set-password", pathText(konf)}, password + "\n" + password + "\n").exitCode, 0);
         const Run run = runTool({"show", pathText(konf)});
-        QCOMPARE(run.exitCode, 1);
         const QByteArray line = "Connection string: Provider=SQLite" + QByteArray(shown).replace("@", database) + "\n";
         QVERIFY2(run.out.contains(line), run.out.constData());
-        QVERIFY2(run.out.contains(terminalLine(pellmor::messages::kConnectionFailure)
-                                  + "Reason: Invalid connection string: \"********\" has no value\n"),
-                 run.out.constData());
+        if (reason.isEmpty()) {
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.out.contains("Database: opened\n"), run.out.constData());
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.out.contains(terminalLine(pellmor::messages::kConnectionFailure) + "Reason: " + reason + "\n"),
+                     run.out.constData());
+        }
         for (const char* piece : {"klar", "zeichen"})
             QVERIFY(!run.out.contains(piece) && !run.err.contains(piece));
     }
@@ -425,44 +476,16 @@ private slots:
 
     // --- scramble ------------------------------------------------------------
 
-    // Only stored forms that cannot live on a konf.ini line are refused.
+    // Only a password whose every stored form is too long for a konf.ini line is refused.
     void scrambleRefuses_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("why");
 
-        QTest::newRow("character outside Windows-1252") << QString::fromUtf8("pa\xC5\x82")
-            << QByteArray("the character \"\xC5\x82\" has no Windows-1252 byte");
-        // ' (27) at position 1 meets its own key byte 39 = 27.
-        QTest::newRow("stored form with a zero byte") << QString("'abc")
-            << QByteArray("its stored form holds the control character U+0000 at position 1, which cannot be written "
-                          "into konf.ini as text");
-        // ! (21) at position 2 becomes 21^2B = 0A.
-        QTest::newRow("stored form with a line feed") << QString("a!bc")
-            << QByteArray("its stored form holds the control character U+000A at position 2, which would end the "
-                          "line in konf.ini");
-        // < (3C) at position 3 becomes 3C^31 = 0D.
-        QTest::newRow("stored form with a carriage return") << QString("ab<d")
-            << QByteArray("its stored form holds the control character U+000D at position 3, which would end the "
-                          "line in konf.ini");
-        // . (2E) at position 1 becomes 2E^27 = 09.
-        QTest::newRow("stored form beginning with a tab") << QString(".bcdef")
-            << QByteArray("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
-        // F (46) at position 6 becomes 46^4F = 09.
-        QTest::newRow("stored form ending with a tab") << QString("abcdeF")
-            << QByteArray("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
-        // o (6F) at position 6 becomes 6F^4F = 20.
-        QTest::newRow("stored form ending with a blank") << QString("abcdeo")
-            << QByteArray("its stored form begins or ends with a blank or tab, which the reader of konf.ini trims");
-        // 05 and m at positions 1 and 6 become quotes: "IR]&" would lose them.
-        QTest::newRow("stored form enclosed in quotes") << QString("\x05" "bcdem")
-            << QByteArray("its stored form is enclosed in quotes, which the reader of konf.ini removes");
         QTest::newRow("stored form longer than the reader returns")
             << QString::fromStdString(pellmor::config::UnscrambleText(std::string(2048, 'x')))
-            << QByteArray("its stored form is longer than 2047 characters, where the reader of konf.ini cuts it");
-        // The program takes the value "Fehler" for a missing key, so no password.
-        QTest::newRow("stored form Fehler") << QString("aNYU&=")
-            << QByteArray("its stored form \"Fehler\" would be read from konf.ini as another password");
+            << QByteArray("the password is too long: its stored form would be longer than 2047 characters, where the "
+                          "reader of konf.ini cuts it");
     }
 
     void scrambleRefuses()
@@ -505,6 +528,27 @@ private slots:
         QTest::newRow("empty password") << QString() << QByteArray("");
         QTest::newRow("2047 characters") << QString::fromStdString(pellmor::config::UnscrambleText(std::string(2047, 'x')))
                                          << QByteArray(2047, 'x');
+        // Scrambled texts the reader would trim or unquote go in double quotes.
+        // . (2E) at position 1 becomes 2E^27 = 09.
+        QTest::newRow("stored form beginning with a tab") << QString(".bcdef") << QByteArray("\"\tIR]&)\"");
+        // F (46) at position 6 becomes 46^4F = 09.
+        QTest::newRow("stored form ending with a tab") << QString("abcdeF") << QByteArray("\"FIR]&\t\"");
+        // o (6F) at position 6 becomes 6F^4F = 20.
+        QTest::newRow("stored form ending with a blank") << QString("abcdeo") << QByteArray("\"FIR]& \"");
+        // 05 and m at positions 1 and 6 become quotes.
+        QTest::newRow("stored form enclosed in quotes") << QString("\x05" "bcdem") << QByteArray("\"\"IR]&\"\"");
+        // Those that would break the line, or read as "Fehler", take the hex form.
+        // ' (27) at position 1 meets its own key byte 39 = 27.
+        QTest::newRow("zero byte in the scrambled text") << QString("'abc") << QByteArray("'004A535A");
+        // ! (21) at position 2 becomes 21^2B = 0A.
+        QTest::newRow("line feed in the scrambled text") << QString("a!bc") << QByteArray("'460A535A");
+        // < (3C) at position 3 becomes 3C^31 = 0D.
+        QTest::newRow("carriage return in the scrambled text") << QString("ab<d") << QByteArray("'46490D5D");
+        QTest::newRow("scrambled text Fehler") << QString("aNYU&=") << QByteArray("'4665686C6572");
+        QTest::newRow("character outside Windows-1252") << QString::fromUtf8("pa\xC5\x82")
+                                                         << QByteArray("'574AF4BB");
+        QTest::newRow("semicolon, equals sign, quotes, backslash, blanks")
+            << QString::fromUtf8("a;b= 'c\"\\ d ") << QByteArray();
     }
 
     void scrambleRoundTrip()
@@ -528,7 +572,8 @@ private slots:
 
             const Run read = runTool({"get", pathText(konf), "UIPWD", "UIPWD", "Fehler"});
             QCOMPARE(read.exitCode, 0);
-            QCOMPARE(read.out, printed + "\n");
+            const bool quoted = printed.size() >= 2 && printed.startsWith('"') && printed.endsWith('"');
+            QCOMPARE(read.out, (quoted ? printed.mid(1, printed.size() - 2) : printed) + "\n");
             QCOMPARE(QString::fromStdString(passwordIn(konf)), password);
         }
     }
@@ -565,6 +610,10 @@ private slots:
         QTest::newRow("first of repeated sections and keys")
             << QByteArray("[UIPWD]\nUIPWD=a\nuipwd=b\n[UIPWD]\nUIPWD=c\n") << QByteArray("abcdefgh")
             << QByteArray("[UIPWD]\nUIPWD=FIR]&):\x05\nuipwd=b\n[UIPWD]\nUIPWD=c\n");
+        QTest::newRow("scrambled text with a line feed") << QByteArray("[UIPWD]\nUIPWD=TNRK&;\n")
+            << QByteArray("a!bc") << QByteArray("[UIPWD]\nUIPWD='460A535A\n");
+        QTest::newRow("scrambled text ending with a blank") << QByteArray("[UIPWD]\nUIPWD=TNRK&;\n")
+            << QByteArray("abcdeo") << QByteArray("[UIPWD]\nUIPWD=\"FIR]& \"\n");
         QTest::newRow("keys the reader never sees stay")
             << QByteArray("UIPWD=a\n[X]\nUIPWD=b\n[UIPWD]\n;UIPWD=c\nUIPWD=d\n") << QByteArray("abcdefgh")
             << QByteArray("UIPWD=a\n[X]\nUIPWD=b\n[UIPWD]\n;UIPWD=c\nUIPWD=FIR]&):\x05\n");
@@ -621,13 +670,6 @@ private slots:
             << QByteArray("pellmor-konf: the input ended before the password was given twice\n");
         QTest::newRow("no answer") << konf << QByteArray()
             << QByteArray("pellmor-konf: the input ended before the password was given twice\n");
-        QTest::newRow("stored form with a line feed") << konf << QByteArray("a!bc\na!bc\n")
-            << refused + "its stored form holds the control character U+000A at position 2, which would end the line "
-                         "in konf.ini.\n";
-        QTest::newRow("stored form Fehler") << konf << QByteArray("aNYU&=\naNYU&=\n")
-            << refused + "its stored form \"Fehler\" would be read from konf.ini as another password.\n";
-        QTest::newRow("character outside Windows-1252") << konf << QByteArray("pa\xC5\x82\npa\xC5\x82\n")
-            << refused + "the character \"\xC5\x82\" has no Windows-1252 byte.\n";
         // Prüfung in UTF-8, an old password in Windows-1252: the file reads as
         // Windows-1252, and any new password would make it UTF-8.
         QTest::newRow("file mixing UTF-8 and Windows-1252")

@@ -3,6 +3,8 @@
 // and run on the test server, so a statement there that does not work, or
 // grants other rights than it says, fails here. Every right the tool reports
 // is then tried for real as that role through the program's own engine.
+#include "config/ProfileFile.h"
+#include "config/Settings.h"
 #include "config/StartupMessages.h"
 #include "data/Connection.h"
 #include "data/StatementRun.h"
@@ -208,6 +210,8 @@ class TestKonfPostgres : public QObject {
     {
         const auto konf = dir.write("konf.ini", konfFor(tcpPairs(server, names.database),
                                                         ";User ID=" + names.auditor() + ";Password="));
+        // As the README tells: the stored form is only scrambled.
+        std::filesystem::permissions(konf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         const QByteArray typed = QByteArray(kPassword) + "\n";
         const Run stored = runTool({"set-password", pathText(konf)}, typed + typed);
         if (stored.exitCode != 0)
@@ -515,6 +519,73 @@ private slots:
         QVERIFY(!run.out.contains("Database: opened"));
         for (const QByteArray& secret : {password, QByteArray(kPassword)})
             QVERIFY(!run.out.contains(secret) && !run.err.contains(secret));
+    }
+    // Any printable password: set-password stores it, the program's own path
+    // from konf.ini to the server connects with it, and a wrong one fails with
+    // no piece of it in what the tool prints. Some of these could not be
+    // stored before: their scrambled text held a line feed (a!), ended with a
+    // blank (abcdeo) or had no Windows-1252 byte (ł).
+    void showConnectsWithAnyPassword_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("semicolon, equals sign, quotes, backslash, blanks") << QByteArray("a;b= 'c\"\\ d ");
+        QTest::newRow("blanks at both ends") << QByteArray("  Vorne;Hinten=  ");
+        QTest::newRow("line feed in the scrambled text") << QByteArray("a!Zugang;7");
+        QTest::newRow("blank at the end of the scrambled text") << QByteArray("abcdeo");
+        QTest::newRow("letter outside Windows-1252") << QByteArray("Pa\xC5\x82ka;\"Q\"");
+        QTest::newRow("only quotes") << QByteArray("\"''\"");
+    }
+
+    void showConnectsWithAnyPassword()
+    {
+        QFETCH(QByteArray, password);
+        const std::string database = server.createDatabase();
+        const std::string role = database + "_pw";
+        server.exec("postgres", "CREATE ROLE " + role + " LOGIN PASSWORD '"
+                                    + QByteArray(password).replace("'", "''").toStdString() + "'");
+        // So that its first connect may install Jet's functions itself.
+        server.exec("postgres", "GRANT CREATE ON DATABASE " + database + " TO " + role);
+        const TempDir dir;
+        const auto konf = dir.write("konf.ini", konfFor(tcpPairs(server, database), ";User ID=" + role + ";Password="));
+        const auto store = [&](const QByteArray& typed) {
+            const Run stored = runTool({"set-password", pathText(konf)}, typed + "\n" + typed + "\n");
+            QCOMPARE(stored.err, QByteArray());
+            QCOMPARE(stored.exitCode, 0);
+        };
+        // Every run of four characters, and every piece between ";", of the password.
+        QByteArrayList pieces;
+        for (qsizetype i = 0; i + 4 <= password.size(); ++i)
+            pieces << password.mid(i, 4);
+        for (const QByteArray& piece : password.split(';'))
+            if (piece.trimmed().size() >= 2)
+                pieces << piece.trimmed();
+
+        store(password);
+        const Run right = runTool({"show", pathText(konf)});
+        QVERIFY2(right.out.contains("\nDatabase: opened\n"), right.out.constData());
+        for (const QByteArray& piece : pieces)
+            QVERIFY2(!right.out.contains(piece) && !right.err.contains(piece), piece.constData());
+
+        store(password + "x");
+        const Run wrong = runTool({"show", pathText(konf)});
+        QCOMPARE(wrong.exitCode, 1);
+        QVERIFY2(wrong.out.contains("password authentication failed for user \"" + QByteArray::fromStdString(role)
+                                    + "\""),
+                 wrong.out.constData());
+        for (const QByteArray& piece : pieces)
+            QVERIFY2(!wrong.out.contains(piece) && !wrong.err.contains(piece), piece.constData());
+        // show masks what it prints; the program's error box shows the engine's message as it comes.
+        const pellmor::config::Settings settings =
+            pellmor::config::readSettings(pellmor::config::ProfileFile::load(konf)).settings;
+        try {
+            pellmor::data::openEngine(settings.providerText, settings.connectionString);
+            QFAIL("the wrong password connected");
+        } catch (const pellmor::data::DbError& error) {
+            const QByteArray message(error.what());
+            QVERIFY2(message.contains("password authentication failed"), error.what());
+            for (const QByteArray& piece : pieces)
+                QVERIFY2(!message.contains(piece), error.what());
+        }
     }
 };
 

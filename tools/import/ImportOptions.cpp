@@ -18,9 +18,11 @@ const char* const kImportUsage =
     "options:\n"
     "  --into DB                 the database to write (created when missing); without it, the one that\n"
     "                            the program's konf.ini names (installed: /usr/lib/pellmor/konf.ini)\n"
-    "  --into 'Provider=PostgreSQL;Data Source=HOST;Port=P;Initial Catalog=DB;User ID=U;Password=PW'\n"
-    "                            a PostgreSQL server instead (libpq keywords such as sslmode=require pass on);\n"
-    "                            each table is then committed on its own\n"
+    "  --into 'Provider=PostgreSQL;Data Source=HOST;Port=P;Initial Catalog=DB;User ID=U'\n"
+    "                            a PostgreSQL server instead (libpq keywords such as sslmode=require pass on;\n"
+    "                            the password from ~/.pgpass); each table is then committed on its own\n"
+    "  --konf FILE               the database or server that konf.ini FILE names, as the program reads it,\n"
+    "                            its stored password included (instead of --into)\n"
     "  --layout plain|clustered  clustered: a table with ANLAGE and ABLBELNR is stored keyed by them\n"
     "  --setup DIR               afterwards, write konf.ini (naming the database), konf1.txt and konf2.txt\n"
     "                            into DIR where they are missing\n"
@@ -59,6 +61,8 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
             options.tables.push_back(value());
         else if (argument == "--into")
             options.into = value();
+        else if (argument == "--konf")
+            options.konf = value();
         else if (argument == "--setup")
             options.setup = value();
         else if (argument == "--layout") {
@@ -112,6 +116,10 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
     options.file = *file;
     if (options.kind == ImportOptions::Kind::Csv && options.tables.size() != 1)
         throw UsageError("a CSV import needs one --table NAME");
+    if (options.into && options.konf)
+        throw UsageError("--into names the database, --konf names the konf.ini that names it: give one of them");
+    if (options.setup && options.konf)
+        throw UsageError("--setup writes a konf.ini, --konf reads one: give one of them");
     if (options.setup && options.dryRun)
         throw UsageError("--dry-run writes nothing, --setup writes konf.ini: give one of them");
     if (options.setup && options.into && isConnectionString(options.into->string()))

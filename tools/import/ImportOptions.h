@@ -17,6 +17,7 @@ struct ImportOptions {
     std::filesystem::path file;
     std::vector<std::string> tables; // access: the tables to import (all when empty); csv: the one name
     std::optional<std::filesystem::path> into;
+    std::optional<std::filesystem::path> konf; // the konf.ini naming the database or server, instead of --into
     std::optional<std::filesystem::path> setup;
     Layout layout = Layout::Plain;
     std::string separator; // csv: as given ("", ";", ",", "tab")

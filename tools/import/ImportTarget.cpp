@@ -18,12 +18,12 @@ std::filesystem::path programFolder()
     return demo::programFolderOf(demo::runningToolFolder()).path;
 }
 
-std::filesystem::path importTarget(const std::optional<std::filesystem::path>& into,
-                                   const std::filesystem::path& konfFolder)
+std::filesystem::path programKonf() { return programFolder() / "konf.ini"; }
+
+std::filesystem::path importTarget(const std::optional<std::filesystem::path>& into, const std::filesystem::path& konf)
 {
     if (into)
         return *into;
-    const auto konf = konfFolder / "konf.ini";
     const std::string where = konf.string();
     if (!std::filesystem::exists(konf))
         throw ImportError(where, "", 0, "there is no konf.ini to name the database: give it with --into DB");
@@ -44,6 +44,25 @@ std::filesystem::path importTarget(const std::optional<std::filesystem::path>& i
     return database;
 }
 
+std::optional<data::ConnectionString> serverOfKonf(const std::filesystem::path& konf)
+{
+    const std::string where = konf.string();
+    const config::ProfileFile profile = config::ProfileFile::load(konf);
+    if (!profile.unreadReason().empty())
+        throw ImportError(where, "", 0, "cannot be read: " + profile.unreadReason());
+    const config::SettingsRead read = config::readSettings(profile);
+    if (read.providerMissing)
+        throw ImportError(where, "", 0, "names no provider in [Provider]");
+    if (strcasecmp(data::providerName(read.settings.providerText).c_str(), "PostgreSQL") != 0)
+        return std::nullopt;
+    // The password joins as the program joins it, and no message here quotes it.
+    try {
+        return data::ConnectionString::parse(read.settings.connectionString);
+    } catch (const data::DbError& e) {
+        throw ImportError(where, "", 0, e.what());
+    }
+}
+
 bool isConnectionString(std::string_view into)
 {
     while (!into.empty() && std::isspace(static_cast<unsigned char>(into.front())))
@@ -57,8 +76,11 @@ bool isConnectionString(std::string_view into)
     return !into.empty() && into.front() == '=';
 }
 
-std::optional<data::ConnectionString> serverTarget(const std::optional<std::filesystem::path>& into)
+std::optional<data::ConnectionString> serverTarget(const std::optional<std::filesystem::path>& into,
+                                                   const std::optional<std::filesystem::path>& konf)
 {
+    if (konf)
+        return serverOfKonf(*konf);
     if (!into || !isConnectionString(into->string()))
         return std::nullopt;
     data::ConnectionString settings;

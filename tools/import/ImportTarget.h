@@ -15,9 +15,14 @@ namespace pellmor::importing {
 // pellmor-import; in the build tree, build/app.
 std::filesystem::path programFolder();
 
-// Throws ImportError when neither names a database the import can write.
+// The konf.ini the program reads: programFolder()/konf.ini.
+std::filesystem::path programKonf();
+
+// The database file --into names, else the one konf names (the program's own
+// konf.ini, or the one given with --konf). Throws ImportError when neither
+// names a database the import can write.
 std::filesystem::path importTarget(const std::optional<std::filesystem::path>& into,
-                                   const std::filesystem::path& konfFolder = programFolder());
+                                   const std::filesystem::path& konf = programKonf());
 
 // Whether --into's text is a connection string ("Provider=…;…") rather than
 // the name of a database file.
@@ -27,8 +32,15 @@ bool isConnectionString(std::string_view into);
 // provider, for example
 //   Provider=PostgreSQL;Data Source=db.example.org;Port=5432;Initial Catalog=billing;User ID=alice;Password=…
 // with any libpq keyword (sslmode=require) passed on; nullopt when --into
-// names a database file or is not given. Throws ImportError for a
-// connection string that cannot be read or names another provider.
-std::optional<data::ConnectionString> serverTarget(const std::optional<std::filesystem::path>& into);
+// names a database file or is not given. With konf (--konf FILE) the server
+// is the one that konf.ini names, as the program reads it, password included.
+// Throws ImportError for a connection string that cannot be read or names
+// another provider.
+std::optional<data::ConnectionString> serverTarget(const std::optional<std::filesystem::path>& into,
+                                                   const std::optional<std::filesystem::path>& konf = std::nullopt);
+
+// The server a konf.ini names with Provider=PostgreSQL; nullopt when it names
+// another provider. Throws ImportError when it cannot be read or names none.
+std::optional<data::ConnectionString> serverOfKonf(const std::filesystem::path& konf);
 
 } // namespace pellmor::importing

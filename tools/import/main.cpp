@@ -92,8 +92,9 @@ int run(const ImportOptions& options)
     if (options.dryRun)
         return dryRun(options);
     ProgressDisplay display(stdout, options.quiet);
-    const std::optional<pellmor::data::ConnectionString> server = serverTarget(options.into);
-    const std::filesystem::path target = server ? std::filesystem::path() : importTarget(options.into);
+    const std::optional<pellmor::data::ConnectionString> server = serverTarget(options.into, options.konf);
+    const std::filesystem::path target =
+        server ? std::filesystem::path() : importTarget(options.into, options.konf.value_or(programKonf()));
     // Every source is opened, and a CSV file read through once, before the
     // database is touched: a file that cannot be read changes nothing.
     std::unique_ptr<AccessFile> access;

@@ -103,9 +103,14 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
+// A secret of fewer characters cannot be told from the words of a message,
+// and masking every "a" of it would leave nothing readable; neither the engine
+// nor the connection-string reader quotes a password anyway.
+constexpr std::size_t kShortestMasked = 4;
+
 void addSecret(std::vector<std::string>& secrets, std::string_view secret)
 {
-    if (!secret.empty())
+    if (secret.size() >= kShortestMasked)
         secrets.emplace_back(secret);
 }
 
@@ -148,11 +153,6 @@ std::string maskPasswordsIn(std::string_view message, const config::Settings& se
 {
     std::vector<std::string> secrets;
     addSecret(secrets, settings.uipwd);
-    for (std::size_t start = 0; start <= settings.uipwd.size();) {
-        const std::size_t semicolon = std::min(settings.uipwd.find(';', start), settings.uipwd.size());
-        addSecret(secrets, trimBlanks(std::string_view(settings.uipwd).substr(start, semicolon - start)));
-        start = semicolon + 1;
-    }
     for (const Piece& piece : piecesOf(settings.connectionString)) {
         if (!piece.secret)
             continue;

@@ -26,9 +26,9 @@ std::string maskedConnectionString(const config::Settings& settings);
 std::string maskPasswordValues(std::string_view connectionString);
 
 // A message of the engine or of the connection-string reader with every
-// password of the settings, and every piece of one, replaced by kMask: the
-// reader names the piece it cannot read, so "Password=ab;cd" gives
-// "\"cd\" has no value", shown as "\"********\" has no value".
+// password of the settings, and every piece of one written unquoted between
+// ";", replaced by kMask, when it has four characters or more: neither is
+// known to quote a password, and this keeps it so should a later libpq begin to.
 std::string maskPasswordsIn(std::string_view message, const config::Settings& settings);
 
 } // namespace pellmor::konf

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "DatabaseOpen.h"
 #include "KonfLocation.h"
+#include "KonfPermissions.h"
 #include "Output.h"
 #include "PostgresRights.h"
 #include "PostgresRightsReport.h"
@@ -66,6 +67,10 @@ int runShow(const std::vector<std::string>& arguments, const ProgramKonf& progra
     }
     const config::Settings& settings = read.settings;
     printSettings(settings);
+    if (const std::optional<std::string> warning = readableByOthersWarning(konf.file, settings)) {
+        std::fflush(stdout);
+        writeLine(stderr, "pellmor-konf: " + *warning);
+    }
 
     data::Connection connection;
     if (const std::optional<OpenFailure> failure = openDatabase(connection, settings)) {

@@ -2,6 +2,7 @@
 // fixture): the three fatal exits at start-up, an auditor's role without its
 // scratch schema, and the server ending the session in the middle of a check.
 #include "config/StartupMessages.h"
+#include "config/StoredPassword.h"
 #include "data/Connection.h"
 #include "support/PgServer.h"
 #include "support/ProgramFixture.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr char kRole[] = "fault_auditor";
 constexpr char kPassword[] = "right-password";
+constexpr char kOddRole[] = "fault_odd_auditor";
+constexpr char kOddPassword[] = "a;b= 'c\"\\ d ";
 
 std::string konfFor(const std::string& connectionString)
 {
@@ -65,6 +68,43 @@ private slots:
         server_ = PgServer::fromFixture();
         server().exec("postgres", std::string("DROP ROLE IF EXISTS ") + kRole + "; CREATE ROLE " + kRole
                                       + " LOGIN PASSWORD '" + kPassword + "'");
+        server().exec("postgres", std::string("DROP ROLE IF EXISTS ") + kOddRole + "; CREATE ROLE " + kOddRole
+                                      + " LOGIN PASSWORD 'a;b= ''c\"\\ d '");
+    }
+
+    // A password stored in [UIPWD] goes to the server whole; a wrong one
+    // fails with no piece of it in the error box.
+    void aStoredPasswordGoesWhole_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("right password") << QString::fromUtf8(kOddPassword);
+        QTest::newRow("wrong password") << QString::fromUtf8(kOddPassword) + "x";
+    }
+
+    void aStoredPasswordGoesWhole()
+    {
+        QFETCH(QString, stored);
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        const std::string database = pellmor::test::serverDatabaseName(program.database);
+        connectAsAdministrator(database);
+        server().exec(database, std::string("GRANT SELECT ON ALL TABLES IN SCHEMA public TO ") + kOddRole);
+        const std::string konf = konfFor(";Data Source=" + server().host() + ";Port=" + std::to_string(server().port())
+                                         + ";Initial Catalog=" + database + ";sslmode=disable")
+            + "[UID]\nUID=;User ID=" + kOddRole + ";Password=\n";
+        const pellmor::config::StoreResult withPassword = pellmor::config::fileWithPassword(konf, stored.toStdString());
+        QVERIFY(withPassword.ok());
+        program.writeKonfIni(withPassword.value());
+
+        if (stored == QString::fromUtf8(kOddPassword)) {
+            QVERIFY2(program.start(), qPrintable(program.desktop.journal.join('\n')));
+            return;
+        }
+        QVERIFY(!program.start());
+        QCOMPARE(program.desktop.journal.size(), 2);
+        const QString& box = program.desktop.journal[0];
+        QVERIFY2(box.contains("password authentication failed"), qPrintable(box));
+        for (qsizetype i = 0; i + 4 <= stored.size(); ++i)
+            QVERIFY2(!box.contains(stored.mid(i, 4)), qPrintable(box));
     }
 
     void fatalExitsShowTheirMessage_data()
