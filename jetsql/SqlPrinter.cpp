@@ -2,6 +2,7 @@
 #include "jetsql/SqlPrinter.h"
 
 #include "jetsql/SqlPrinterCore.h"
+#include "jetsql/SqlText.h"
 #include "jetsql/SqlToken.h"
 
 namespace pellmor::jetsql {
@@ -155,15 +156,7 @@ std::string sqlName(std::string_view name)
     bool plain = !name.empty() && isPlainNameStart(name.front()) && keywordFor(name) == Keyword::None;
     for (char c : name)
         plain = plain && isPlainNameChar(c);
-    if (plain)
-        return std::string(name);
-    std::string out = "[";
-    for (const char c : name) {
-        out += c;
-        if (c == ']')
-            out += ']';
-    }
-    return out + ']';
+    return plain ? std::string(name) : sqlBracketedName(name);
 }
 
 std::string printSql(const ParsedStatement& statement)

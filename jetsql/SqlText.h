@@ -46,14 +46,9 @@ inline bool isPlainIdentifier(std::string_view name)
     return true;
 }
 
-// The name as a query writes it: unchanged when plain (and when empty, so that
-// a query without a table is still rejected by the engine, not by us), else in
-// brackets, a "]" of the name doubled.
-inline std::string sqlTableName(std::string_view name)
+// A name in brackets, a "]" of the name doubled, as the reader takes it: [e]]x].
+inline std::string sqlBracketedName(std::string_view name)
 {
-    if (name.empty() || isPlainIdentifier(name))
-        return std::string(name);
-    // A ] of the name is doubled, as the reader takes it.
     std::string out(1, '[');
     for (const char c : name) {
         out += c;
@@ -61,6 +56,16 @@ inline std::string sqlTableName(std::string_view name)
             out += ']';
     }
     return out += ']';
+}
+
+// The name as a query writes it: unchanged when plain (and when empty, so that
+// a query without a table is still rejected by the engine, not by us), else in
+// brackets.
+inline std::string sqlTableName(std::string_view name)
+{
+    if (name.empty() || isPlainIdentifier(name))
+        return std::string(name);
+    return sqlBracketedName(name);
 }
 
 } // namespace pellmor::jetsql

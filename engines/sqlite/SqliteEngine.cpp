@@ -37,27 +37,26 @@ Statement prepare(sqlite3* db, const std::string& sql, const char** tail = nullp
     return stmt;
 }
 
-bool declaredAsDate(const char* declared)
+// A column's declared type in capitals, empty for an expression's column.
+std::string declaredUpper(const char* declared)
 {
-    if (!declared)
-        return false;
-    std::string upper(declared);
+    std::string upper(declared ? declared : "");
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+bool declaredAsDate(const std::string& upper)
+{
     return upper.find("DATE") != std::string::npos || upper.find("TIME") != std::string::npos;
 }
 
 // Decimal columns (decimal(p,s), numeric, currency, money) hold exact
 // numbers: shown with all their digits, not as a double's fifteen.
-bool declaredAsDecimal(const char* declared)
+bool declaredAsDecimal(const std::string& upper)
 {
-    if (!declared)
-        return false;
-    std::string upper(declared);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper.rfind("DECIMAL", 0) == 0 || upper.rfind("NUMERIC", 0) == 0 || upper.rfind("CURRENCY", 0) == 0
-           || upper.rfind("MONEY", 0) == 0;
+    return upper.starts_with("DECIMAL") || upper.starts_with("NUMERIC") || upper.starts_with("CURRENCY")
+           || upper.starts_with("MONEY");
 }
 
 // Whether the rest of a statement text holds anything but blanks, comments and ";".
@@ -330,7 +329,7 @@ std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql, int rowLimit
     }
     std::vector<Snapshot::Column> layout;
     for (int c = 0; c < columns; ++c) {
-        const char* declared = sqlite3_column_decltype(s, c);
+        const std::string declared = declaredUpper(sqlite3_column_decltype(s, c));
         layout.push_back({sqlite3_column_name(s, c), declaredAsDate(declared), declaredAsDecimal(declared)});
     }
     auto snapshot = std::make_unique<Snapshot>(std::move(layout));
@@ -398,7 +397,7 @@ bool SqliteEngine::declaresDate(const std::string& table, const std::string& col
     if (sqlite3_table_column_metadata(db_.get(), nullptr, table.c_str(), column.c_str(), &declared, nullptr,
                                       nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    return declaredAsDate(declared);
+    return declaredAsDate(declaredUpper(declared));
 }
 
 std::unique_ptr<RowInserter> SqliteEngine::prepareInsert(const std::string& table,

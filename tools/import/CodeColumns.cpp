@@ -1,16 +1,9 @@
 #include "tools/import/CodeColumns.h"
 
-#include <QString>
+#include "tools/import/CsvHeader.h"
 
 namespace pellmor::importing {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive)
-           == 0;
-}
 
 // A whole number written as a decimal ("4000000001.0000") reads as its code.
 std::string codeText(const std::string& value, ColumnType type)
@@ -64,7 +57,7 @@ private:
 bool isCodeColumn(std::string_view name)
 {
     for (const std::string_view code : {"ANLAGE", "ABLBELNR", "ABLESTYP", "ABLESART", "ISTABLART", "SPARTE"})
-        if (sameName(name, code))
+        if (sameCsvName(name, code))
             return true;
     return false;
 }
@@ -76,7 +69,7 @@ std::unique_ptr<TableSource> withCodesAsText(std::unique_ptr<TableSource> source
     for (std::size_t i = 0; i < columns.size(); ++i) {
         bool named = false;
         for (const std::string& given : keep)
-            named = named || sameName(given, columns[i].name);
+            named = named || sameCsvName(columns[i].name, given);
         const ColumnType type = columns[i].type;
         const bool number = type == ColumnType::Integer || type == ColumnType::Real || type == ColumnType::Decimal;
         if (number && !named && isCodeColumn(columns[i].name))

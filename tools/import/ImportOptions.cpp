@@ -1,9 +1,8 @@
 #include "tools/import/ImportOptions.h"
 
+#include "tools/import/CsvHeader.h"
 #include "tools/import/CsvTypes.h"
 #include "tools/import/ImportTarget.h"
-
-#include <QString>
 
 namespace pellmor::importing {
 
@@ -90,9 +89,8 @@ ImportOptions parseImportOptions(const std::vector<std::string>& arguments)
                 throw UsageError("--column is NAME=text, NAME=integer, NAME=decimal or NAME=date, not \"" + given
                                  + "\"");
             const std::string name = given.substr(0, equals);
-            // Column names compare without regard to case, as the import matches them.
             for (const auto& [earlier, earlierType] : options.columnTypes)
-                if (QString::fromStdString(earlier).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                if (sameCsvName(earlier, name))
                     throw UsageError("--column names " + name + " twice");
             options.columnTypes.emplace_back(name, type);
         } else if (argument == "--dry-run") {

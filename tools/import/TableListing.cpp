@@ -19,7 +19,10 @@ std::string columnTypeText(const ImportColumn& column)
     case ColumnType::Real:
         return "real";
     case ColumnType::Decimal:
-        return "decimal(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
+        // A calculated decimal keeps each value's own scale: it has none to name.
+        return column.precision > 0
+                   ? "decimal(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")"
+                   : "decimal";
     case ColumnType::Date:
         return "date";
     case ColumnType::DateTime:

@@ -128,9 +128,7 @@ void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (!frozen_ || frozen_->view()->isHidden() || index.column() < frozen_->count())
         return;
     // A cell that came to lie under the frozen columns moves out from under them.
-    int frozenWidth = 0;
-    for (int column = 0; column < frozen_->count(); ++column)
-        frozenWidth += columnWidth(column);
+    const int frozenWidth = frozen_->frozenWidth();
     const int left = visualRect(index).left();
     if (left < frozenWidth)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth);

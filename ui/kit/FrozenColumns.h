@@ -23,10 +23,11 @@ public:
     QTableView* view() const { return frozen_; }
     // Lays the overlay over the grid again (after a resize or a new result).
     void place();
+    // The width the frozen columns take at the grid's left edge.
+    int frozenWidth() const;
 
 private:
     void showColumns();
-    int frozenWidth() const;
     // Sideways the grid stops only where a column begins at the frozen
     // columns' edge: a column half under them would hide its text.
     void snapToColumn(int value);
