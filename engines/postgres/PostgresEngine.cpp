@@ -82,6 +82,11 @@ void PostgresEngine::setUpSession()
     // The program writes its literals with quotes doubled and backslashes as
     // they are: a server set to the old escaping would read '\' otherwise.
     execute("SET standard_conforming_strings = on");
+    // A query without ORDER BY gives the table's own order only when each
+    // scan starts at the table's first page; a synchronised scan starts
+    // where another one stands, and the repeated step of a verify would
+    // then see the same rows in another order.
+    execute("SET synchronize_seqscans = off");
     // The server's notices ("already exists, skipping") are no news to the
     // auditor; warnings and errors still come.
     execute("SET client_min_messages = warning");

@@ -290,6 +290,22 @@ private slots:
         QCOMPARE(result->text(0, 0), std::string("C:\\new\\table"));
     }
 
+    // A scan left half-way (here a cursor closed early) leaves a hint where
+    // the next scan of a large table starts; a step repeated to verify it
+    // must see the rows of a query without ORDER BY in the table's order.
+    void aQueryWithoutOrderReadsTheTableFromItsStart()
+    {
+        // Wide rows: the table outgrows a quarter of the shared buffers, the
+        // size from which the server synchronises scans.
+        server().exec(database_, "CREATE TABLE wide AS SELECT i, repeat('x', 900) AS filler "
+                                 "FROM generate_series(1, 60000) AS i;"
+                                 "BEGIN; DECLARE halfway CURSOR FOR SELECT i FROM wide;"
+                                 "FETCH 40000 FROM halfway; CLOSE halfway; COMMIT;");
+        const auto result = runJetStatement(*engine_, "SELECT i FROM wide");
+        QCOMPARE(result->rowCount(), 60000);
+        QCOMPARE(result->text(0, 0), std::string("1"));
+    }
+
     void twoAuditorsAtOnceKeepTheirOwnScratchTables()
     {
         // Two roles that may read the data and own a scratch schema each, as
