@@ -63,6 +63,10 @@ public:
     // whose types the engine does not report itself (an aggregate over the
     // column); false when the table or the column is unknown.
     virtual bool declaresDate(const std::string& table, const std::string& column) = 0;
+    // Stops each later statement that runs longer than this, with an error
+    // that says so; 0 lifts the limit (a server's own setting stays). For
+    // running a text someone else wrote.
+    virtual void limitStatementTime(int seconds) = 0;
 };
 
 } // namespace pellmor::data

@@ -1,5 +1,9 @@
 #include "engines/ProgramTables.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace pellmor::data {
 namespace {
 
@@ -9,6 +13,9 @@ struct Column {
     const char* postgresType;
     // Added after trails were first kept: a table made earlier gets it added.
     bool addedLater = false;
+    // Filled by the chain that links each entry to the one before, not from
+    // the desktop's fields: on a server its trigger writes them.
+    bool chain = false;
 };
 
 constexpr Column kHistoryColumns[] = {
@@ -32,9 +39,31 @@ constexpr Column kHistoryColumns[] = {
     {"FILE_SHA256", "TEXT", "text"},
     {"OUTCOME", "TEXT", "text", true},
     {"FAILURE", "TEXT", "text", true},
+    {"PREV_SHA256", "TEXT", "text", true, true},
+    {"ENTRY_SHA256", "TEXT", "text", true, true},
 };
 
+// The server's own fields of an entry, which its trigger fills.
+constexpr HashedColumn kServerColumns[] = {{"SERVER_TIME", HashedForm::Time}, {"DB_ROLE", HashedForm::Text}};
+
+HashedForm formOf(const Column& column)
+{
+    return std::string_view(column.postgresType).starts_with("text") ? HashedForm::Text : HashedForm::Number;
+}
+
 } // namespace
+
+bool isScratchTable(const std::string& name)
+{
+    for (const std::string_view scratch : kScratchTables) {
+        const bool same = std::equal(name.begin(), name.end(), scratch.begin(), scratch.end(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+        });
+        if (same)
+            return true;
+    }
+    return false;
+}
 
 std::string scratchTableColumns(const std::string& columnName)
 {
@@ -50,7 +79,7 @@ std::string historyTableSql(EngineKind engine)
 {
     const bool server = engine == EngineKind::Postgres;
     std::string sql = "CREATE TABLE IF NOT EXISTS " + historyTableName(engine) + " (ID "
-                      + (server ? "bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY");
+                      + (server ? "bigint PRIMARY KEY" : "INTEGER PRIMARY KEY");
     for (const Column& column : kHistoryColumns)
         sql += std::string(", ") + column.name + " " + (server ? column.postgresType : column.sqliteType);
     if (server)
@@ -74,8 +103,34 @@ std::vector<std::string> historyColumnNames()
 {
     std::vector<std::string> names;
     for (const Column& column : kHistoryColumns)
-        names.emplace_back(column.name);
+        if (!column.chain)
+            names.emplace_back(column.name);
     return names;
+}
+
+std::vector<HashedColumn> historyHashedColumns(EngineKind engine)
+{
+    std::vector<HashedColumn> hashed{{"ID", HashedForm::Number}};
+    for (const Column& column : kHistoryColumns)
+        if (!column.chain)
+            hashed.push_back({column.name, formOf(column)});
+    if (engine == EngineKind::Postgres)
+        for (const HashedColumn& column : kServerColumns)
+            hashed.push_back(column);
+    return hashed;
+}
+
+std::string historyServerTimeText(const std::string& column)
+{
+    return "pg_catalog.to_char(" + column + " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')";
+}
+
+std::string trailSettingsTableSql()
+{
+    // One row, which the administrator changes; every role may read it.
+    return "CREATE TABLE IF NOT EXISTS " + std::string(kTrailSettingsTable)
+           + " (ONE_ROW boolean PRIMARY KEY DEFAULT true CHECK (ONE_ROW), "
+             "TRAIL_REQUIRED boolean NOT NULL DEFAULT false)";
 }
 
 } // namespace pellmor::data

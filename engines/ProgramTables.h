@@ -18,6 +18,12 @@ namespace pellmor::data {
 inline constexpr const char* kScratchColumn = "ANLAGE";
 inline constexpr const char* kScratchColumnType = "varchar(20)";
 
+// The scratch tables; on a server each role has its own, in the schema
+// named after it.
+inline constexpr const char* kScratchTables[] = {"TMP1", "TMP2"};
+// Whether a name is one of them, in any case.
+bool isScratchTable(const std::string& name);
+
 // The column list of a scratch table, "(ANLAGE varchar(20))", with the
 // column's name as the engine is to read it (quoted, folded).
 std::string scratchTableColumns(const std::string& columnName);
@@ -34,7 +40,28 @@ struct HistoryColumnAddition {
     std::string statement;
 };
 std::vector<HistoryColumnAddition> historyColumnAdditions(EngineKind engine);
-// The columns an entry fills, in order (the server fills its own time and role).
+// The columns an entry fills from the desktop, in order (the server fills
+// its own time and role, and the chain its two hashes).
 std::vector<std::string> historyColumnNames();
+
+// The chain: each entry holds the SHA-256 of its hashed columns and of the
+// entry before it (PREV_SHA256, ENTRY_SHA256). These are the hashed columns
+// in the order of the canonical form (engines/HistoryChain.h): ID, the
+// desktop's columns, and on a server its time and role.
+enum class HashedForm { Text, Number, Time };
+struct HashedColumn {
+    const char* name;
+    HashedForm form;
+};
+std::vector<HashedColumn> historyHashedColumns(EngineKind engine);
+// The server's expression for a time column's canonical text, UTC with
+// microseconds: 2024-03-15T14:05:09.123456Z.
+std::string historyServerTimeText(const std::string& column);
+
+// The administrator's settings of the trail on a server, one row:
+// TRAIL_REQUIRED says whether a step whose entry cannot be written may show
+// its result.
+inline constexpr const char* kTrailSettingsTable = "pellmor.PELLMOR_SETTINGS";
+std::string trailSettingsTableSql();
 
 } // namespace pellmor::data

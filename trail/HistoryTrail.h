@@ -15,6 +15,7 @@ namespace pellmor::data {
 
 class Connection;
 class Dataset;
+class Engine;
 
 struct HistoryEntry {
     std::string action;    // "check", "details", "cross tab", "second cross tab", "Grid2Excel", "download"
@@ -56,13 +57,32 @@ struct HistoryEntry {
 inline constexpr const char* kOutcomeSucceeded = "succeeded";
 inline constexpr const char* kOutcomeFailed = "failed";
 
+// What became of a step's entry.
+struct TrailRecord {
+    // Empty when the entry was written (or the trail is not kept), else why not.
+    std::string failure;
+    // The administrator requires the trail (on a server): a step whose entry
+    // could not be written then shows no result.
+    bool required = false;
+
+    bool refusesResult() const { return required && !failure.empty(); }
+};
+
 // Appends the entry with the time (UTC, and the desktop's offset from it),
-// the operating-system user and the host. The table is made on first use in
-// a database file; on the server the first connect of the administrator made
-// it with Jet's functions, since an auditor may create nothing there.
-// An entry that cannot be written never stops the auditor's step: the reason
-// is logged, and the gap is remembered for the next start (TrailGap.h).
-void recordHistory(Connection& connection, const HistoryEntry& entry);
+// the operating-system user and the host, in a unit of its own that may
+// write whatever the session's default, linked into the trail's chain
+// (engines/HistoryChain.h). The table is made on first use in a database
+// file; on the server the first connect of the administrator made it with
+// Jet's functions, since an auditor may create nothing there, and its trigger
+// adds the server's time, role and chain.
+// An entry that cannot be written is logged, and the gap is remembered for
+// the next start (TrailGap.h); the step goes on unless the trail is required.
+TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry);
+
+// Whether the administrator requires the trail on this database: never on a
+// database file; on a server as its setting says, and so when the setting
+// cannot be read.
+bool trailRequired(Engine& engine);
 
 // An entry for a step whose result is the dataset's: the digest of its rows
 // (none when it is closed) and the time since the step started.

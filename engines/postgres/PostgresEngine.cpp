@@ -112,6 +112,15 @@ void PostgresEngine::reconnectIfLost()
 
 PostgresEngine::~PostgresEngine() = default;
 
+void PostgresEngine::limitStatementTime(int seconds)
+{
+    // Lifting the limit goes back to the role's or the server's own setting.
+    if (seconds <= 0)
+        execute("RESET statement_timeout");
+    else
+        execute("SET statement_timeout = '" + std::to_string(seconds) + "s'");
+}
+
 std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLimit)
 {
     reconnectIfLost();

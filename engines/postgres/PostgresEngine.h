@@ -46,6 +46,7 @@ public:
     int rowsPerBulkWrite() const override { return 65536; }
     // The server reports the type of every result column, dates included.
     bool declaresDate(const std::string&, const std::string&) override { return false; }
+    void limitStatementTime(int seconds) override;
 
     // How long the connection attempt may take when the settings name no connect_timeout.
     static constexpr int kConnectSeconds = 15;

@@ -7,6 +7,7 @@
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/SqlText.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <charconv>
@@ -310,7 +311,41 @@ std::optional<std::pair<int, std::string>> SqliteEngine::writeRefusal()
 
 SqliteEngine::~SqliteEngine() = default;
 
+void SqliteEngine::limitStatementTime(int seconds)
+{
+    statementSeconds_ = std::max(seconds, 0);
+    if (statementSeconds_ == 0) {
+        sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
+        return;
+    }
+    // Asked every few thousand steps of the virtual machine: often enough to
+    // stop within a blink of the deadline, rarely enough to cost nothing.
+    sqlite3_progress_handler(
+        db_.get(), 4096,
+        [](void* engine) -> int {
+            return std::chrono::steady_clock::now() > static_cast<SqliteEngine*>(engine)->deadline_ ? 1 : 0;
+        },
+        this);
+}
+
 std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql, int rowLimit)
+{
+    if (statementSeconds_ == 0)
+        return runStatement(sql, rowLimit);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(statementSeconds_);
+    try {
+        return runStatement(sql, rowLimit);
+    } catch (const DbError& error) {
+        if (error.engineCode() != SQLITE_INTERRUPT)
+            throw;
+        throw DbError(ErrorKind::Database, SQLITE_INTERRUPT,
+                      "The statement was stopped: it ran longer than " + std::to_string(statementSeconds_)
+                          + " seconds.",
+                      sql);
+    }
+}
+
+std::unique_ptr<Snapshot> SqliteEngine::runStatement(const std::string& sql, int rowLimit)
 {
     const char* tail = nullptr;
     Statement stmt = prepare(db_.get(), sql, &tail);

@@ -5,6 +5,7 @@
 #include "engines/Engine.h"
 #include "engines/sqlite/SqliteHandles.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ public:
     // A statement per row costs more than the rows; longer ones gain nothing.
     int rowsPerBulkWrite() const override { return 100; }
     bool declaresDate(const std::string& table, const std::string& column) override;
+    void limitStatementTime(int seconds) override;
 
     // How long a statement waits for another connection's lock.
     static constexpr int kLockWaitMs = 5000;
@@ -48,7 +50,11 @@ private:
     std::optional<std::pair<int, std::string>> writeRefusal();
     [[noreturn]] void failOpen(const std::filesystem::path& file, int code, const std::string& reason);
 
+    std::unique_ptr<Snapshot> runStatement(const std::string& sql, int rowLimit);
+
     SqliteHandle db_;
+    int statementSeconds_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // The kind of failure an SQLite result code stands for.

@@ -132,6 +132,18 @@ void writeEntries(Program& program)
                 "HOST=NULL, DURATION_MS=61000 WHERE ID=3;"
                 "UPDATE PELLMOR_HISTORY SET UTC_TIME='2024-03-16T09:00:00.000Z', LOCAL_OFFSET='+01:00', OS_USER='ben', "
                 "HOST='pc2', DURATION_MS=12 WHERE ID=4;");
+    // The server's own time and role, which the listing shows and filters by there.
+    if (pellmor::test::testsRunOnServer())
+        program.sql("UPDATE PELLMOR_HISTORY SET SERVER_TIME = UTC_TIME::timestamptz, DB_ROLE = OS_USER || '_role'");
+}
+
+// The name --user matches: the operating-system user, on a server the role.
+QString userFilter(const QString& user) { return pellmor::test::testsRunOnServer() ? user + "_role" : user; }
+
+// The columns a server's listing adds before the desktop's time.
+QByteArray serverColumns(const QByteArray& time, const QByteArray& role)
+{
+    return pellmor::test::testsRunOnServer() ? time + " | " + role + " | " : QByteArray();
 }
 
 QList<int> listedIds(const QByteArray& out)
@@ -182,13 +194,15 @@ private slots:
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         // The reason of the failed step comes last, on its one line.
+        const auto server = [](const char* time, const char* role) { return serverColumns(time, role); };
+        const QByteArray timeHeading = pellmor::test::testsRunOnServer() ? "Desktop time (UTC, offset)" : "Time (UTC, desktop offset)";
         QCOMPARE(run.out,
-                 "ID | Time (UTC, desktop offset) | User@host | Action   | Outcome   | Table      | Type                      | Rows | Duration | Result       | File                                    | Failure\n"
-                 "---+----------------------------+-----------+----------+-----------+------------+---------------------------+------+----------+--------------+-----------------------------------------+---------------------------------------------------------\n"
-                 "1  | 2024-03-14 23:59:59 +01:00 | anna@pc1  | check    | succeeded | eableablg1 | 01 Turnusablesung         | 2    | 0.950 s  | " + digest(1) + " |                                         |\n"
-                 "2  | 2024-03-15 00:00:00 +01:00 | ben@pc2   | check    | -         | eableablg1 | 02 Zwischen, \"ab\"\\nlesung | 1    | 1.234 s  | " + digest(2) + " |                                         |\n"
-                 "3  | 2024-03-16 08:30:00 -03:30 | anna      | download | succeeded | eableablg1 |                           | 4    | 61.000 s | " + digest(3) + " | /home/anna/Downloads/eableablg1_all.txt |\n"
-                 "4  | 2024-03-16 09:00:00 +01:00 | ben@pc2   | details  | failed    | eabl2019   |                           | 0    | 0.012 s  |              |                                         | " + kFailureShown + "\n"
+                 "ID | " + server("Server time (UTC)  ", "Role     ") + timeHeading + " | User@host | Action   | Outcome   | Table      | Type                      | Rows | Duration | Result       | File                                    | Failure\n"
+                 "---+-" + server("-------------------", "---------").replace(' ', '-').replace('|', '+') + "---------------------------+-----------+----------+-----------+------------+---------------------------+------+----------+--------------+-----------------------------------------+---------------------------------------------------------\n"
+                 "1  | " + server("2024-03-14 23:59:59", "anna_role") + "2024-03-14 23:59:59 +01:00 | anna@pc1  | check    | succeeded | eableablg1 | 01 Turnusablesung         | 2    | 0.950 s  | " + digest(1) + " |                                         |\n"
+                 "2  | " + server("2024-03-15 00:00:00", "ben_role ") + "2024-03-15 00:00:00 +01:00 | ben@pc2   | check    | -         | eableablg1 | 02 Zwischen, \"ab\"\\nlesung | 1    | 1.234 s  | " + digest(2) + " |                                         |\n"
+                 "3  | " + server("2024-03-16 08:30:00", "anna_role") + "2024-03-16 08:30:00 -03:30 | anna      | download | succeeded | eableablg1 |                           | 4    | 61.000 s | " + digest(3) + " | /home/anna/Downloads/eableablg1_all.txt |\n"
+                 "4  | " + server("2024-03-16 09:00:00", "ben_role ") + "2024-03-16 09:00:00 +01:00 | ben@pc2   | details  | failed    | eabl2019   |                           | 0    | 0.012 s  |              |                                         | " + kFailureShown + "\n"
                  "4 entries; outcome \"-\": written before the trail kept outcomes\n");
     }
 
@@ -199,8 +213,11 @@ private slots:
         writeEntries(program);
         const Run run = program.history({"--outcome", "succeeded"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.startsWith("ID | Time (UTC, desktop offset) | User@host | Action   | Outcome   | Table      | "
-                                    "Type              | Rows | Duration | Result       | File\n"),
+        const QByteArray timeHeading =
+            pellmor::test::testsRunOnServer() ? "Desktop time (UTC, offset)" : "Time (UTC, desktop offset)";
+        QVERIFY2(run.out.startsWith("ID | " + serverColumns("Server time (UTC)  ", "Role     ") + timeHeading
+                                    + " | User@host | Action   | Outcome   | Table      | "
+                                      "Type              | Rows | Duration | Result       | File\n"),
                  run.out.constData());
         QVERIFY2(run.out.endsWith("\n2 entries\n"), run.out.constData());
     }
@@ -216,15 +233,15 @@ private slots:
         QTest::newRow("since a time without an offset: UTC")
             << QStringList{"--since", "2024-03-15T00:00:00.001"} << QList<int>{3, 4};
         QTest::newRow("since a later day") << QStringList{"--since", "2024-03-17"} << QList<int>{};
-        QTest::newRow("user") << QStringList{"--user", "anna"} << QList<int>{1, 3};
+        QTest::newRow("user") << QStringList{"--user", userFilter("anna")} << QList<int>{1, 3};
         QTest::newRow("user: exactly, not a prefix") << QStringList{"--user", "ann"} << QList<int>{};
         QTest::newRow("action") << QStringList{"--action", "download"} << QList<int>{3};
         QTest::newRow("action: exactly, case too") << QStringList{"--action", "Download"} << QList<int>{};
-        QTest::newRow("user and action") << QStringList{"--action", "check", "--user", "anna"} << QList<int>{1};
+        QTest::newRow("user and action") << QStringList{"--action", "check", "--user", userFilter("anna")} << QList<int>{1};
         QTest::newRow("failed") << QStringList{"--outcome", "failed"} << QList<int>{4};
         // An entry written before outcomes were kept matches neither.
         QTest::newRow("succeeded") << QStringList{"--outcome", "succeeded"} << QList<int>{1, 3};
-        QTest::newRow("failed and user") << QStringList{"--user", "anna", "--outcome", "failed"} << QList<int>{};
+        QTest::newRow("failed and user") << QStringList{"--user", userFilter("anna"), "--outcome", "failed"} << QList<int>{};
         QTest::newRow("failed, given through --konf")
             << QStringList{"--outcome", "failed", "--konf", "KONF"} << QList<int>{4};
     }
@@ -251,17 +268,19 @@ private slots:
     {
         Program program;
         writeEntries(program);
-        const Run run = program.history({"--csv", "--user", "ben", "--action", "check"});
+        const Run run = program.history({"--csv", "--user", userFilter("ben"), "--action", "check"});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         QByteArray header = "ID,UTC_TIME,LOCAL_OFFSET,OS_USER,HOST,ACTION,DATA_TABLE,TYPE_CODE,TYPE_TEXT,QUERY_TEXT,"
                             "ROW_COUNT,CUT_OFF,DURATION_MS,SCRATCH_WRITTEN,SCRATCH_FAILED,RESULT_SHA256,FILE_PATH,"
-                            "FILE_SIZE,FILE_SHA256,OUTCOME,FAILURE";
+                            "FILE_SIZE,FILE_SHA256,OUTCOME,FAILURE,PREV_SHA256,ENTRY_SHA256";
         QByteArray record = "2,2024-03-15T00:00:00.000Z,+01:00,ben,pc2,check,eableablg1,02,\"Zwischen, \"\"ab\"\"\nlesung\","
                             "\"SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE, eableablg1.ABLESTYP "
                             "HAVING (((eableablg1.ABLESTYP) = '02'))\",1,0,1234,1,0,"
                             + QByteArray::fromStdString(program.value("SELECT RESULT_SHA256 FROM PELLMOR_HISTORY WHERE ID=2"))
-                            + ",,,,,";
+                            + ",,,,,,"
+                            + QByteArray::fromStdString(program.value("SELECT PREV_SHA256 || ',' || ENTRY_SHA256 "
+                                                                      "FROM PELLMOR_HISTORY WHERE ID=2"));
         if (pellmor::test::testsRunOnServer()) {
             // The server's own columns: its clock and the role that wrote the entry.
             header += ",SERVER_TIME,DB_ROLE";
@@ -317,8 +336,9 @@ private slots:
         QCOMPARE(listed.exitCode, 0);
         const QList<QByteArray> lines = listed.out.split('\n');
         QVERIFY2(lines.size() == 5, listed.out.constData());
-        QVERIFY2(lines[0].startsWith("ID | Time (UTC, desktop offset) | User@host | Action | Outcome | Table "),
-                 lines[0].constData());
+        const QByteArray timeHeading =
+            pellmor::test::testsRunOnServer() ? "Desktop time (UTC, offset)" : "ID | Time (UTC, desktop offset)";
+        QVERIFY2(lines[0].contains(timeHeading + " | User@host | Action | Outcome | Table "), lines[0].constData());
         QVERIFY2(lines[2].contains(" | check  | -       | eableablg1 | "), lines[2].constData());
         QCOMPARE(lines[3], QByteArray("1 entry; outcome \"-\": written before the trail kept outcomes"));
 

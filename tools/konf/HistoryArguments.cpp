@@ -74,6 +74,10 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             takeKonfOption(parsed.konfFile, words, i);
         } else if (word == "--verify") {
             takeOptionValue(verify, words, i);
+        } else if (word == "--verify-chain") {
+            if (parsed.verifyChain)
+                throw ArgumentError("--verify-chain given twice");
+            parsed.verifyChain = true;
         } else if (word == "--csv") {
             if (parsed.csv)
                 throw ArgumentError("--csv given twice");
@@ -89,6 +93,9 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
         if (!parsed.since)
             throw ArgumentError("--since needs a date (YYYY-MM-DD) or an ISO time, not \"" + *since + "\"");
     }
+    if (parsed.verifyChain && (verify || since || parsed.user || parsed.action || parsed.outcome || parsed.csv))
+        throw ArgumentError("--verify-chain takes the whole trail; it does not go with --verify, --since, --user, "
+                            "--action, --outcome or --csv");
     if (verify) {
         if (since || parsed.user || parsed.action || parsed.outcome || parsed.csv)
             throw ArgumentError(

@@ -19,11 +19,13 @@ struct HistoryArguments {
     std::optional<std::string> outcome; // OUTCOME, kOutcomeSucceeded or kOutcomeFailed
     bool csv = false;
     std::optional<long long> verifyId;
+    bool verifyChain = false;
 };
 
 // KONF (standing alone or as --konf KONF), --since DATE, --user U, --action A,
 // --outcome succeeded|failed and --csv in any order, each at most once; or
-// KONF and --verify ID. Throws ArgumentError for anything else.
+// KONF and --verify ID; or KONF and --verify-chain. Throws ArgumentError for
+// anything else.
 HistoryArguments parseHistoryArguments(const std::vector<std::string>& words);
 
 // --since's value as the trail's UTC_TIME is written: a date (YYYY-MM-DD) is

@@ -1,13 +1,15 @@
 // history [FILE] [--since DATE] [--user U] [--action A] [--outcome O] [--csv],
-// and history [FILE] --verify ID: the audit trail of the database that a
-// konf.ini names (FILE or --konf FILE as for show, by default the one the
-// program reads), listed for the working papers, or one entry's query run
-// again to show whether today's data still gives the rows recorded.
+// history [FILE] --verify ID and history [FILE] --verify-chain: the audit
+// trail of the database that a konf.ini names (FILE or --konf FILE as for
+// show, by default the one the program reads), listed for the working
+// papers, one entry's query run again to show whether today's data still
+// gives the rows recorded, or the chain of its entries recomputed.
 #include "Commands.h"
 #include "DatabaseOpen.h"
 #include "HistoryArguments.h"
 #include "KonfLocation.h"
 #include "Output.h"
+#include "TrailChainCheck.h"
 #include "TrailListing.h"
 #include "TrailReading.h"
 #include "TrailVerify.h"
@@ -30,13 +32,24 @@ void writeError(const std::string& text)
     writeLine(stderr, "pellmor-konf: " + text);
 }
 
+// --since's time (milliseconds) in the server's form, with microseconds.
+std::string withMicroseconds(std::string time)
+{
+    if (time.ends_with("Z"))
+        time.insert(time.size() - 1, "000");
+    return time;
+}
+
+// On a server the filters go by its own time and role, which no desktop sets.
 Trail selected(const Trail& trail, const HistoryArguments& arguments)
 {
+    const bool server = trail.fromServer();
     Trail kept = trail;
     if (arguments.since)
-        kept = kept.whereFrom("UTC_TIME", *arguments.since);
+        kept = server ? kept.whereFrom(kServerUtcTime, withMicroseconds(*arguments.since))
+                      : kept.whereFrom("UTC_TIME", *arguments.since);
     if (arguments.user)
-        kept = kept.where("OS_USER", *arguments.user);
+        kept = kept.where(server ? "DB_ROLE" : "OS_USER", *arguments.user);
     if (arguments.action)
         kept = kept.where("ACTION", *arguments.action);
     // An entry written before outcomes were kept has none, and matches neither.
@@ -81,6 +94,15 @@ int verify(data::Engine& engine, long long id)
     return verifyTrailEntry(engine, entry, id);
 }
 
+int verifyChain(data::Engine& engine)
+{
+    if (!trailExists(engine)) {
+        writeLine(stdout, kEmptyTrail);
+        return 0;
+    }
+    return verifyTrailChain(stdout, readTrail(engine));
+}
+
 } // namespace
 
 int runHistory(const std::vector<std::string>& words, const ProgramKonf& programKonf)
@@ -107,6 +129,8 @@ int runHistory(const std::vector<std::string>& words, const ProgramKonf& program
     }
     if (arguments.verifyId)
         return verify(connection.engine(), *arguments.verifyId);
+    if (arguments.verifyChain)
+        return verifyChain(connection.engine());
     return list(connection.engine(), arguments);
 }
 

@@ -22,15 +22,21 @@ std::string valueOr(const Trail& trail, std::size_t row, const char* column, std
     return trail.value(row, column).value_or(std::move(fallback));
 }
 
-// 2024-03-15T14:05:09.123Z taken at +01:00 shows as "2024-03-15 14:05:09 +01:00":
-// the time stays UTC, the offset says how the auditor's desktop clock stood.
-std::string timeCell(const Trail& trail, std::size_t row)
+// 2024-03-15T14:05:09.123Z shows as "2024-03-15 14:05:09".
+std::string secondsOf(std::string time)
 {
-    std::string time = valueOr(trail, row, "UTC_TIME");
     if (time.size() >= 19 && time[10] == 'T') {
         time = time.substr(0, 19);
         time[10] = ' ';
     }
+    return time;
+}
+
+// Taken at +01:00, the desktop's time shows as "2024-03-15 14:05:09 +01:00":
+// the time stays UTC, the offset says how the auditor's desktop clock stood.
+std::string timeCell(const Trail& trail, std::size_t row)
+{
+    const std::string time = secondsOf(valueOr(trail, row, "UTC_TIME"));
     const std::string offset = valueOr(trail, row, "LOCAL_OFFSET");
     return offset.empty() ? time : time + " " + offset;
 }
@@ -87,18 +93,29 @@ void printTrailTable(std::FILE* stream, const Trail& trail)
     }
     // The reason of a failed step comes last, where its length pushes no
     // other column aside; a listing without one has no such column.
-    std::vector<std::vector<std::string>> lines{{"ID", "Time (UTC, desktop offset)", "User@host", "Action", "Outcome",
-                                                 "Table", "Type", "Rows", "Duration", "Result", "File"}};
+    // On a server its own clock and the session's role come first: the
+    // desktop's time and user are what the desktop said, shown beside them.
+    const bool server = trail.fromServer();
+    std::vector<std::vector<std::string>> lines{{"ID"}};
+    if (server)
+        lines.front().insert(lines.front().end(), {"Server time (UTC)", "Role", "Desktop time (UTC, offset)"});
+    else
+        lines.front().emplace_back("Time (UTC, desktop offset)");
+    lines.front().insert(lines.front().end(),
+                         {"User@host", "Action", "Outcome", "Table", "Type", "Rows", "Duration", "Result", "File"});
     if (anyFailure)
         lines.front().push_back("Failure");
     for (std::size_t row = 0; row < trail.size(); ++row) {
-        lines.push_back({valueOr(trail, row, "ID"), timeCell(trail, row), userCell(trail, row),
-                         valueOr(trail, row, "ACTION"), outcomeCell(trail, row), valueOr(trail, row, "DATA_TABLE"),
-                         typeCell(trail, row), rowsCell(trail, row), durationCell(trail, row),
-                         valueOr(trail, row, "RESULT_SHA256").substr(0, kDigestShown),
-                         valueOr(trail, row, "FILE_PATH")});
+        std::vector<std::string>& line = lines.emplace_back(std::vector<std::string>{valueOr(trail, row, "ID")});
+        if (server)
+            line.insert(line.end(), {secondsOf(valueOr(trail, row, kServerUtcTime)), valueOr(trail, row, "DB_ROLE")});
+        line.insert(line.end(), {timeCell(trail, row), userCell(trail, row), valueOr(trail, row, "ACTION"),
+                                 outcomeCell(trail, row), valueOr(trail, row, "DATA_TABLE"), typeCell(trail, row),
+                                 rowsCell(trail, row), durationCell(trail, row),
+                                 valueOr(trail, row, "RESULT_SHA256").substr(0, kDigestShown),
+                                 valueOr(trail, row, "FILE_PATH")});
         if (anyFailure)
-            lines.back().push_back(valueOr(trail, row, "FAILURE"));
+            line.push_back(valueOr(trail, row, "FAILURE"));
     }
     printAlignedTable(stream, lines);
     writeLine(stream, std::to_string(trail.size()) + (trail.size() == 1 ? " entry" : " entries")
@@ -154,13 +171,18 @@ void printTrailCsv(std::FILE* stream, const Trail& trail)
         line += "\r\n";
         std::fwrite(line.data(), 1, line.size(), stream);
     };
+    // The columns as stored: not the server's time read a second time as UTC text.
+    std::vector<std::size_t> stored;
+    for (std::size_t column = 0; column < trail.columns().size(); ++column)
+        if (trail.columns()[column] != kServerUtcTime)
+            stored.push_back(column);
     std::vector<std::string> fields;
-    for (const std::string& column : trail.columns())
-        fields.push_back(csvField(column));
+    for (const std::size_t column : stored)
+        fields.push_back(csvField(trail.columns()[column]));
     writeRecord(fields);
     for (std::size_t row = 0; row < trail.size(); ++row) {
         fields.clear();
-        for (std::size_t column = 0; column < trail.columns().size(); ++column)
+        for (const std::size_t column : stored)
             fields.push_back(csvField(trail.value(row, column).value_or(std::string())));
         writeRecord(fields);
     }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <string_view>
 
 namespace pellmor::konf {
@@ -39,6 +40,11 @@ Trail::Trail(const data::Snapshot& rows)
                 values.emplace_back(std::string(rows.raw(row, column)));
         }
     }
+}
+
+bool Trail::hasColumn(const std::string& column) const
+{
+    return std::find(columns_.begin(), columns_.end(), column) != columns_.end();
 }
 
 std::optional<std::string> Trail::value(std::size_t row, const std::string& column) const
@@ -83,14 +89,24 @@ bool trailExists(data::Engine& engine)
     return answer == "1" || answer == "-1";
 }
 
-Trail readTrail(data::Engine& engine)
+namespace {
+
+// Every column as it stands; on a server also its time as canonical UTC text.
+std::string trailSelect(const data::Engine& engine)
 {
-    return Trail(*runRequired(engine, "SELECT * FROM " + trailTable(engine) + " ORDER BY ID"));
+    if (!onServer(engine))
+        return "SELECT * FROM " + trailTable(engine);
+    return "SELECT h.*, " + data::historyServerTimeText("h.SERVER_TIME") + " AS " + kServerUtcTime + " FROM "
+           + trailTable(engine) + " h";
 }
+
+} // namespace
+
+Trail readTrail(data::Engine& engine) { return Trail(*runRequired(engine, trailSelect(engine) + " ORDER BY ID")); }
 
 Trail readTrailEntry(data::Engine& engine, long long id)
 {
-    return Trail(*runRequired(engine, "SELECT * FROM " + trailTable(engine) + " WHERE ID = " + std::to_string(id)));
+    return Trail(*runRequired(engine, trailSelect(engine) + " WHERE ID = " + std::to_string(id)));
 }
 
 } // namespace pellmor::konf

@@ -11,6 +11,10 @@
 
 namespace pellmor::konf {
 
+// On a server, the column read beside SERVER_TIME that holds it as UTC text
+// (2024-03-15T14:05:09.123456Z), the form the chain hashes.
+inline constexpr const char* kServerUtcTime = "SERVER_UTC_TIME";
+
 class Trail {
 public:
     Trail() = default;
@@ -19,6 +23,9 @@ public:
     explicit Trail(const data::Snapshot& rows);
 
     const std::vector<std::string>& columns() const { return columns_; }
+    bool hasColumn(const std::string& column) const;
+    // Whether the entries come from a server, which adds its own time and role.
+    bool fromServer() const { return hasColumn(kServerUtcTime); }
     std::size_t size() const { return rows_.size(); }
     // A value in its raw form (numbers in digits, text as stored); nullopt
     // for NULL and for a column this table does not have.

@@ -158,6 +158,10 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
     const jetsql::ReadOnlyQuery readOnly = readOnlyText(*query);
     if (!readOnly.refusal.empty())
         return cannotVerify(id, oneLineText(readOnly.refusal));
+    // On a server the step read its own role's scratch tables, not the verifier's.
+    const std::string role = entry.value(0, "DB_ROLE").value_or(std::string());
+    if (const std::string refusal = scratchTableRefusal(engine, readOnly.tables, role); !refusal.empty())
+        return cannotVerify(id, refusal);
 
     writeLine(stdout, "Entry " + std::to_string(id) + ": " + action + (table.empty() ? "" : " on " + table)
                           + ", recorded " + entry.value(0, "UTC_TIME").value_or("at an unknown time") + ", "
@@ -175,7 +179,7 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
                                   + std::to_string(kVerifySeconds) + " seconds");
         }
         // Verifying must never change the data it verifies.
-        beginReadOnlyUnit(engine, readOnly.tables);
+        beginReadOnlyUnit(engine, readOnly.tables, role);
         now = data::runJetStatement(engine, *query, *rowsKept);
         if (!now)
             failure = "the text returns no row set";

@@ -1,6 +1,7 @@
 #include "engines/postgres/jet/PostgresJetFunctions.h"
 
 #include "engines/DbError.h"
+#include "engines/HistoryChain.h"
 #include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
 #include "PostgresJetSql.h"
@@ -34,6 +35,11 @@ namespace {
 //   Jet does: text without regard to case, everything else by its value.
 //   (The collation jettext cannot serve there: the server accepts it on text
 //   alone, and a crosstab's pivot or headings may be numbers or dates.)
+
+// Any numbers, so that two programs of this kind take the same locks; a
+// lock ends with the transaction. One guards the install, one the trail.
+constexpr std::string_view kLockKey = "7206283516744190283";
+constexpr std::string_view kTrailLockKey = "7206283516744190284";
 
 struct Spread {
     std::string_view name;
@@ -215,6 +221,52 @@ std::vector<std::string> buildStatements()
     return out;
 }
 
+// The canonical text of a hashed column of the new entry (HistoryChain.h).
+std::string hashedValue(const HashedColumn& column)
+{
+    const std::string field = std::string("NEW.") + column.name;
+    switch (column.form) {
+    case HashedForm::Text:
+        return field;
+    case HashedForm::Number:
+        return field + "::text";
+    case HashedForm::Time:
+        return historyServerTimeText(field);
+    }
+    return field;
+}
+
+// Each entry gets its ID, the server's clock, the role of the session and
+// its place in the chain here, one writer at a time, whatever the desktop
+// sent: an auditor may add entries but cannot bypass the trigger of a table
+// she does not own. READ COMMITTED is required so that each entry sees the
+// newest one committed before it took the lock.
+std::string trailTriggerFunction()
+{
+    std::string input = "'" + std::string(kHistoryChainHeading) + "' || chr(10) || NEW.PREV_SHA256 || chr(10)";
+    for (const HashedColumn& column : historyHashedColumns(EngineKind::Postgres))
+        input += " || pellmor._trail_field('" + std::string(column.name) + "', " + hashedValue(column) + ")";
+    return "CREATE OR REPLACE FUNCTION pellmor._trail_entry() RETURNS trigger LANGUAGE plpgsql "
+           "SET search_path = pg_catalog AS $body$\n"
+           "DECLARE last_id bigint; last_hash text;\n"
+           "BEGIN\n"
+           "  IF current_setting('transaction_isolation') <> 'read committed' THEN\n"
+           "    RAISE EXCEPTION 'an entry of the audit trail is written in a READ COMMITTED transaction, not in %', "
+           "current_setting('transaction_isolation');\n"
+           "  END IF;\n"
+           "  PERFORM pg_advisory_xact_lock(" + std::string(kTrailLockKey) + ");\n"
+           "  SELECT h.ID, h.ENTRY_SHA256 INTO last_id, last_hash FROM pellmor.PELLMOR_HISTORY h "
+           "ORDER BY h.ID DESC LIMIT 1;\n"
+           "  NEW.ID := coalesce(last_id, 0) + 1;\n"
+           "  NEW.SERVER_TIME := clock_timestamp();\n"
+           "  NEW.DB_ROLE := session_user;\n"
+           "  NEW.PREV_SHA256 := coalesce(last_hash, '" + std::string(kHistoryChainStart) + "');\n"
+           "  NEW.ENTRY_SHA256 := encode(sha256(convert_to(" + input + ", 'UTF8')), 'hex');\n"
+           "  RETURN NEW;\n"
+           "END\n"
+           "$body$";
+}
+
 // The audit trail: one table shared by all auditors, which every role may
 // read and add to, but only with the desktop's fields: the server's clock and
 // the role are its own, and no auditor may change or delete an entry.
@@ -224,12 +276,25 @@ std::vector<std::string> buildTrailStatements()
     out.push_back(historyTableSql(EngineKind::Postgres));
     for (const HistoryColumnAddition& addition : historyColumnAdditions(EngineKind::Postgres))
         out.push_back(addition.statement);
+    // The trigger numbers the entries in the chain's order.
+    out.emplace_back("ALTER TABLE pellmor.PELLMOR_HISTORY ALTER COLUMN ID DROP IDENTITY IF EXISTS");
+    out.emplace_back("CREATE OR REPLACE FUNCTION pellmor._trail_field(name text, v text) RETURNS text "
+                     "LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN name || CASE WHEN v IS NULL THEN ':-' "
+                     "ELSE ':' || octet_length(convert_to(v, 'UTF8'))::text || ':' || v END || chr(10)");
+    out.push_back(trailTriggerFunction());
+    out.emplace_back("DROP TRIGGER IF EXISTS pellmor_trail_entry ON pellmor.PELLMOR_HISTORY");
+    out.emplace_back("CREATE TRIGGER pellmor_trail_entry BEFORE INSERT ON pellmor.PELLMOR_HISTORY "
+                     "FOR EACH ROW EXECUTE FUNCTION pellmor._trail_entry()");
     out.emplace_back("REVOKE ALL ON pellmor.PELLMOR_HISTORY FROM PUBLIC");
     out.emplace_back("GRANT SELECT ON pellmor.PELLMOR_HISTORY TO PUBLIC");
     std::string columns;
     for (const std::string& column : historyColumnNames())
         columns += (columns.empty() ? "" : ", ") + column;
     out.push_back("GRANT INSERT (" + columns + ") ON pellmor.PELLMOR_HISTORY TO PUBLIC");
+    out.push_back(trailSettingsTableSql());
+    out.push_back("INSERT INTO " + std::string(kTrailSettingsTable) + " DEFAULT VALUES ON CONFLICT DO NOTHING");
+    out.push_back("REVOKE ALL ON " + std::string(kTrailSettingsTable) + " FROM PUBLIC");
+    out.push_back("GRANT SELECT ON " + std::string(kTrailSettingsTable) + " TO PUBLIC");
     return out;
 }
 
@@ -250,9 +315,6 @@ void installTrail(const PostgresExecute& execute)
 }
 
 
-// Any number, so that two programs of this kind take the same lock; the
-// lock ends with the transaction.
-constexpr std::string_view kLockKey = "7206283516744190283";
 
 // The version recorded as the schema's comment: nothing when there is no
 // schema, 0 when it has no version.
