@@ -4,6 +4,7 @@
 #include "engines/IgnoredErrors.h"
 #include "export/Download.h"
 #include "export/DownloadRows.h"
+#include "export/UnwrittenDownload.h"
 #include "ui/CrossTab.h"
 #include "ui/DbAccess.h"
 #include "ui/GridToExcel.h"
@@ -146,10 +147,11 @@ void TFormRelData::ButtonShowClick()
     RelRowCount = run.count;
     if (run.failed()) {
         // No file is written: the previous download stays as it was.
-        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("download", workspace_, query, run.failure, started));
+        const std::string failure = run.failure + "\n" + pellmor::exporting::unwrittenDownloadNote(target);
+        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("download", workspace_, query, failure, started));
         setVisibleNow(LabelWarten, false);
         Pellmor->PlaySound();
-        pellmor::ui::reportFailedStep(pellmor::ui::kDownloadFailed, run.failure);
+        pellmor::ui::reportFailedStep(pellmor::ui::kDownloadFailed, failure);
         setButtons(true);
         return;
     }
@@ -172,7 +174,7 @@ void TFormRelData::ButtonShowClick()
         try {
             step.recordFile(target.string(), pellmor::exporting::writeDownloadFile(target, rows));
         } catch (const pellmor::exporting::DownloadError& e) {
-            failure = e.what();
+            failure = std::string(e.what()) + "\n" + pellmor::exporting::unwrittenDownloadNote(target);
             step.fail(failure);
             pellmor::data::logIgnoredError("the download file", e);
         }

@@ -123,8 +123,10 @@ PostgresConnection connectPostgres(const ConnectionString& settings, int default
 void reconnectPostgres(pg_conn* conn, int seconds)
 {
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    // A server that refuses at once (stopped, its socket gone) fails the
+    // start itself; libpq's message then says why.
     const bool started = PQresetStart(conn) == 1;
-    const bool inTime = started && completeConnection(conn, seconds);
+    const bool inTime = !started || completeConnection(conn, seconds);
     PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     if (!inTime)
         throw DbError(ErrorKind::InputOutput, 0,

@@ -110,6 +110,35 @@ void PostgresEngine::reconnectIfLost()
     setUpSession();
 }
 
+void PostgresEngine::beginSessionAfter(const DbError& loss)
+{
+    try {
+        reconnectPostgres(conn_.get(), kConnectSeconds);
+        setUpSession();
+    } catch (const DbError& again) {
+        throw DbError(loss.kind(), loss.engineCode(),
+                      std::string(loss.what()) + "\nA new session with the server could not be begun: " + again.what(),
+                      loss.sql());
+    }
+}
+
+template <typename Statement>
+auto PostgresEngine::onLiveSession(const Statement& statement) -> decltype(statement())
+{
+    reconnectIfLost();
+    // Known before the statement: a lost session reports no unit any more.
+    const bool unitOpen = inBatch();
+    try {
+        return statement();
+    } catch (const DbError& error) {
+        if (unitOpen || !sessionLost(error, conn_.get()))
+            throw;
+        beginSessionAfter(error);
+    }
+    // Once only: a statement that fails on the new session too fails for good.
+    return statement();
+}
+
 PostgresEngine::~PostgresEngine() = default;
 
 void PostgresEngine::limitStatementTime(int seconds)
@@ -123,10 +152,7 @@ void PostgresEngine::limitStatementTime(int seconds)
 
 std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLimit)
 {
-    reconnectIfLost();
-    if (isQuery(sql))
-        return runThroughCursor(sql, rowLimit);
-    return runWhole(sql, rowLimit);
+    return onLiveSession([&] { return isQuery(sql) ? runThroughCursor(sql, rowLimit) : runWhole(sql, rowLimit); });
 }
 
 std::unique_ptr<Snapshot> PostgresEngine::runThroughCursor(const std::string& sql, int rowLimit)
@@ -229,6 +255,11 @@ std::unique_ptr<Snapshot> PostgresEngine::runWhole(const std::string& sql, int r
 
 std::vector<std::string> PostgresEngine::tableNames()
 {
+    return onLiveSession([this] { return listTables(); });
+}
+
+std::vector<std::string> PostgresEngine::listTables()
+{
     // The schemas of the search path in their order; a name in an earlier
     // schema hides the same name further on, as it does in a query.
     const std::string sql = "SELECT c.relname FROM pg_catalog.pg_class c "
@@ -299,19 +330,19 @@ void PostgresEngine::prepareScratchTable(const std::string& table)
 {
     // A rewrite after a lost session must still empty the table: an old
     // list left in place would be taken for the new one.
-    reconnectIfLost();
-    ensureScratchSchema();
-    // The table is made in the user's schema if it is not there yet, so that
-    // the drop that follows can never reach a table of the same name
-    // further on the path, in a schema shared with others.
-    execute("CREATE TABLE IF NOT EXISTS " + scratchSchema_ + "." + postgresIdentifier(table) + " "
-            + scratchTableColumns(postgresIdentifier(kScratchColumn)));
+    onLiveSession([&] {
+        ensureScratchSchema();
+        // The table is made in the user's schema if it is not there yet, so
+        // that the drop that follows can never reach a table of the same
+        // name further on the path, in a schema shared with others.
+        execute("CREATE TABLE IF NOT EXISTS " + scratchSchema_ + "." + postgresIdentifier(table) + " "
+                + scratchTableColumns(postgresIdentifier(kScratchColumn)));
+    });
 }
 
 void PostgresEngine::beginBatch()
 {
-    reconnectIfLost();
-    execute("BEGIN");
+    onLiveSession([this] { execute("BEGIN"); });
 }
 
 void PostgresEngine::commitBatch()

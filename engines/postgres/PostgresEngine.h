@@ -58,6 +58,16 @@ private:
     std::unique_ptr<Snapshot> runThroughCursor(const std::string& sql, int rowLimit);
     // A session the server ended is begun anew before the next statement.
     void reconnectIfLost();
+    // Runs a statement on the session. When the session turns out lost only
+    // as the statement fails (a server restarted since the last one), a new
+    // session is begun and the statement sent once more, but never inside a
+    // unit of writes: on a new session it would run without the unit's
+    // earlier statements, which went with the old one.
+    template <typename Statement>
+    auto onLiveSession(const Statement& statement) -> decltype(statement());
+    // Throws the loss, with the reason the new session could not be had.
+    void beginSessionAfter(const DbError& loss);
+    std::vector<std::string> listTables();
     void execute(const std::string& sql);
     // The first column of the first row of a statement's result, if any.
     std::optional<std::string> firstValue(const std::string& sql);

@@ -94,6 +94,21 @@ int sqlStateCode(std::string_view sqlState)
     return code;
 }
 
+bool sessionLost(const DbError& error, const pg_conn* conn)
+{
+    if (conn && PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    // The code holds the SQLSTATE in base 36: its class is what stands above the last three characters.
+    constexpr int kBelowClass = 36 * 36 * 36;
+    const int code = error.engineCode();
+    if (code != 0 && code / kBelowClass == sqlStateCode("08"))
+        return true;
+    for (const std::string_view ended : {"57P01", "57P02", "57P03"})
+        if (code == sqlStateCode(ended))
+            return true;
+    return false;
+}
+
 DbError resultError(const pg_result* result, const pg_conn* conn, const std::string& sql)
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;

@@ -29,4 +29,11 @@ DbError resultError(const pg_result* result, const pg_conn* conn, const std::str
 // not use to reach it): an input/output failure.
 DbError openError(const pg_conn* conn);
 
+// Whether a statement failed because its session is gone, so that it never
+// reached the server or died with the session: libpq finds the connection
+// broken (a closed socket gives no SQLSTATE at all), or the server says it
+// ended the session (class 08, or 57P01 to 57P03 of a shutdown, a crash or a
+// server still starting).
+bool sessionLost(const DbError& error, const pg_conn* conn);
+
 } // namespace pellmor::data

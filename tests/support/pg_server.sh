@@ -3,6 +3,9 @@
 # run against: one throwaway cluster for the whole test run.
 #   pg_server.sh start STATE_FILE   creates and starts it, writes STATE_FILE
 #   pg_server.sh stop STATE_FILE    stops it and removes its folder
+#   pg_server.sh halt STATE_FILE    stops it as an administrator's restart
+#                                   does (every session ended), keeping it
+#   pg_server.sh resume STATE_FILE  starts a halted one on its port and socket
 # The state file holds key=value lines: socket (folder of the unix socket),
 # host and port (TCP), user and password (the superuser), dir (the cluster's folder).
 set -euo pipefail
@@ -34,9 +37,24 @@ stop() {
   rm -f "$state"
 }
 
+# Starts the cluster in $1 on port $2, its socket in $1/socket.
+run_server() {
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
+    -o "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c listen_addresses=127.0.0.1 -p $2 -k $1/socket" \
+    start >/dev/null
+}
+
+state_value() { sed -n "s/^$1=//p" "$state"; }
+
 case "$action" in
 stop)
   stop
+  ;;
+halt)
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$(state_value dir)/data" -m fast -w stop >/dev/null
+  ;;
+resume)
+  run_server "$(state_value dir)" "$(state_value port)" || { cat "$(state_value dir)/server.log" >&2; exit 1; }
   ;;
 start)
   stop
@@ -60,9 +78,7 @@ start)
   # loses the port to another process in between is tried again.
   for attempt in 1 2 3 4 5; do
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    if "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-         -o "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c listen_addresses=127.0.0.1 -p $port -k $dir/socket" \
-         start >/dev/null; then
+    if run_server "$dir" "$port"; then
       {
         echo "socket=$dir/socket"
         echo "host=127.0.0.1"
@@ -81,7 +97,7 @@ start)
   exit 1
   ;;
 *)
-  echo "usage: $0 start|stop STATE_FILE" >&2
+  echo "usage: $0 start|stop|halt|resume STATE_FILE" >&2
   exit 2
   ;;
 esac

@@ -448,6 +448,55 @@ private slots:
         QVERIFY(!engine_->inBatch());
         QCOMPARE(server().rows(database_, "SELECT count(*) FROM tmp1"), (std::vector<std::vector<std::string>>{{"2"}}));
     }
+
+    // The server ends the idle session, as its restart does; the engine
+    // learns of it only from the next statement.
+    void aSessionEndedByTheServerIsBegunAnewOutsideAUnit_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("inUnit");
+        QTest::addColumn<QString>("outcome"); // the first value, or the failure's words
+        QTest::newRow("query") << "SELECT a FROM t" << false << "1";
+        QTest::newRow("statement without rows") << "INSERT INTO t VALUES (2)" << false << "";
+        QTest::newRow("table list") << "" << false << "t";
+        QTest::newRow("query in a unit") << "SELECT a FROM t" << true << "connection";
+    }
+
+    void aSessionEndedByTheServerIsBegunAnewOutsideAUnit()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, inUnit);
+        QFETCH(QString, outcome);
+        server().exec(database_, "CREATE TABLE t (a integer); INSERT INTO t VALUES (1)");
+        const std::string lost = engine_->run("SELECT pg_backend_pid()")->text(0, 0);
+        if (inUnit)
+            engine_->beginBatch();
+        server().exec(database_, "SELECT pg_terminate_backend(" + lost + ", 10000)");
+
+        QString result;
+        const QString failure = failureOf([&] {
+            if (statement.isEmpty()) {
+                result = QString::fromStdString(engine_->tableNames().at(0));
+            } else if (const auto snapshot = engine_->run(statement.toStdString())) {
+                result = QString::fromStdString(snapshot->text(0, 0));
+            }
+        });
+        if (inUnit) {
+            // The unit's writes went with the session: no second try.
+            QVERIFY2(failure.contains(outcome) && !failure.contains("new session"), qPrintable(failure));
+            QVERIFY(!engine_->inBatch());
+            return;
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(result, outcome);
+        // Once only: the statement did not run twice.
+        QCOMPARE(server().rows(database_, "SELECT count(*) FROM t"),
+                 (std::vector<std::vector<std::string>>{{statement.startsWith("INSERT") ? "2" : "1"}}));
+        // A session of its own, set up as the first one was.
+        const auto session = engine_->run("SELECT pg_backend_pid(), current_setting('synchronize_seqscans')");
+        QVERIFY(session->text(0, 0) != lost);
+        QCOMPARE(session->text(0, 1), std::string("off"));
+    }
 };
 
 QTEST_GUILESS_MAIN(PostgresEngineTest)

@@ -46,6 +46,13 @@ struct Download {
     ProgramFixture program;
 };
 
+// The last line of the box of a download that failed where an earlier one lies.
+QString earlierRunNote(Download& run, const std::string& name)
+{
+    return QString("\nThe file %1 was not written. The one of that name in %2 is from an earlier run.")
+        .arg(QString::fromStdString(name), QString::fromStdString(run.file("").parent_path().string()));
+}
+
 } // namespace
 
 class DownloadTest : public QObject {
@@ -210,6 +217,8 @@ private slots:
         QCOMPARE(journal.value(0), QString("beep"));
         QCOMPARE(journal.size(), box.isEmpty() ? 1 : 2);
         QVERIFY2(box.isEmpty() || journal[1].startsWith(box), qPrintable(journal.join(" | ")));
+        // The file there must not pass for this run's.
+        QVERIFY2(box.isEmpty() || journal[1].endsWith(earlierRunNote(run, name)), qPrintable(journal.join(" | ")));
         QCOMPARE(buttons(run.dialog()), QString("DOG"));
     }
 
@@ -225,6 +234,8 @@ private slots:
         QVERIFY2(run.program.desktop.journal[1].startsWith(
                      "error:Download not possible !\nThe download file cannot be written to " + QString::fromStdString((run.program.dir.file("blocked") / "Downloads").string())),
                  qPrintable(run.program.desktop.journal[1]));
+        QVERIFY2(run.program.desktop.journal[1].endsWith("\nThe file eableablg_target_eableablg1_red.csv was not written."),
+                 qPrintable(run.program.desktop.journal[1]));
         QCOMPARE(buttons(run.dialog()), QString("DOG"));
         QVERIFY(run.dialog().LabelWarten->isHidden());
     }
@@ -238,6 +249,8 @@ private slots:
         std::ofstream(target / "kept.csv") << "kept";
         run.dialog().ButtonShowClick();
         QVERIFY(run.program.desktop.journal.last().startsWith("error:Download not possible !\nThe download file cannot be written to "));
+        QVERIFY2(run.program.desktop.journal.last().endsWith(earlierRunNote(run, "eableablg_target_eableablg1_red.csv")),
+                 qPrintable(run.program.desktop.journal.last()));
         QCOMPARE(readFileBytes(target / "kept.csv"), std::string("kept"));
         QCOMPARE(std::distance(std::filesystem::directory_iterator(run.file("")), {}), 1L); // no temporary left
     }
