@@ -97,10 +97,11 @@ void rememberNewestEntry(const std::string& databaseKey, long long id, const std
 std::optional<std::string> lostNewestEntry(Connection& connection)
 {
     Engine& engine = connection.engine();
-    const std::string databaseKey = trailDatabaseKey(engine);
+    std::string databaseKey;
+    ignoringErrors("name the database of the audit trail", [&] { databaseKey = trailDatabaseKey(engine); });
     const std::vector<NewestEntry> entries = readNewest();
     for (const NewestEntry& remembered : entries) {
-        if (remembered.databaseKey != databaseKey)
+        if (databaseKey.empty() || remembered.databaseKey != databaseKey)
             continue;
         std::string hash;
         // A trail table dropped as a whole fails the query: that is a loss too.

@@ -8,6 +8,7 @@
 #include "engines/ValueText.h"
 #include "export/WorkbookFolder.h"
 #include "trail/TrailGap.h"
+#include "trail/TrailNewest.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/DbAccess.h"
 #include "ui/kit/Desktop.h"
@@ -108,7 +109,9 @@ void TPellmor::FormCreate()
 
 void TPellmor::reportTrailGap()
 {
-    // Said once: the gap is forgotten as it is reported.
+    // Said once, each: what is reported is forgotten.
+    if (const std::optional<std::string> lost = pellmor::data::lostNewestEntry(DbAccess->ADOConnection1))
+        desktop().noticeBox(QString::fromStdString(*lost));
     const std::optional<pellmor::data::TrailGap> gap = pellmor::data::takeTrailGap();
     if (!gap)
         return;

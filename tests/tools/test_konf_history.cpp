@@ -7,6 +7,8 @@
 // then changed with the tests' own SQL, never through the tool.
 #include "check/CheckQueries.h"
 #include "data/StatementRun.h"
+#include "engines/HistoryChain.h"
+#include "engines/ProgramTables.h"
 #include "export/DownloadRows.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
@@ -101,6 +103,29 @@ struct Program {
         recordHistory(fx.dbAccess->ADOConnection1, entry);
     }
 
+    // The hash an entry would have with one column set to another value,
+    // computed from the canonical form as anyone can who reads the README.
+    std::string rehashed(int id, const std::string& changedColumn, const std::string& value) const
+    {
+        const auto kind = pellmor::test::testsRunOnServer() ? pellmor::data::EngineKind::Postgres
+                                                             : pellmor::data::EngineKind::Sqlite;
+        const auto columns = pellmor::data::historyHashedColumns(kind);
+        std::string select = "SELECT PREV_SHA256";
+        for (const auto& column : columns)
+            select += ", " + (column.form == pellmor::data::HashedForm::Time
+                                  ? pellmor::data::historyServerTimeText(column.name)
+                                  : std::string(column.name));
+        const auto row = queryRows(fx.database, select + " FROM PELLMOR_HISTORY WHERE ID = " + std::to_string(id)).at(0);
+        std::vector<pellmor::data::HashedField> fields;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::string& read = row.at(i + 1);
+            fields.push_back({columns[i].name, columns[i].name == changedColumn ? value
+                                               : read == "<null>"           ? std::optional<std::string>()
+                                                                            : std::optional<std::string>(read)});
+        }
+        return pellmor::data::historyEntryHash(row.at(0), fields);
+    }
+
     ProgramFixture fx;
 };
 
@@ -178,6 +203,72 @@ private slots:
         const Run verified = program.history({"--verify", "1"});
         QCOMPARE(verified.exitCode, 2);
         QCOMPARE(verified.err, QByteArray("pellmor-konf: the audit trail of this database has no entry 1.\n"));
+    }
+
+    // --- the chain --------------------------------------------------------
+
+    // Four entries as the program writes them, then changed by hand the way
+    // someone with the database's rights could.
+    void verifyChainFindsWhatWasChanged_data()
+    {
+        QTest::addColumn<QString>("tampering");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        // On a server an entry goes in the middle only past its trigger.
+        const QString pastTheTrigger =
+            pellmor::test::testsRunOnServer() ? "ALTER TABLE PELLMOR_HISTORY DISABLE TRIGGER pellmor_trail_entry;" : "";
+        QTest::newRow("whole") << "" << 0 << QByteArray("whole: 4 entries in the chain\n");
+        QTest::newRow("an entry edited") << "UPDATE PELLMOR_HISTORY SET ROW_COUNT = 99 WHERE ID = 2" << 1
+                                         << QByteArray("broken: entry 2 was changed or inserted: its fields and the "
+                                                       "entry before it no longer give its hash\n");
+        QTest::newRow("an entry deleted") << "DELETE FROM PELLMOR_HISTORY WHERE ID = 2" << 1
+                                          << QByteArray("broken: entry 2 was removed: entry 3 follows an entry that "
+                                                        "is no longer there\n");
+        QTest::newRow("two entries deleted") << "DELETE FROM PELLMOR_HISTORY WHERE ID IN (2, 3)" << 1
+                                             << QByteArray("broken: entries 2 to 3 were removed: entry 4 follows an "
+                                                           "entry that is no longer there\n");
+        QTest::newRow("the first entry deleted") << "DELETE FROM PELLMOR_HISTORY WHERE ID = 1" << 1
+                                                 << QByteArray("broken: the entries before entry 2 were removed: it "
+                                                               "follows an entry that is no longer there\n");
+        QTest::newRow("an entry inserted")
+            << pastTheTrigger + "UPDATE PELLMOR_HISTORY SET ID = ID + 10 WHERE ID >= 3;"
+                                "UPDATE PELLMOR_HISTORY SET ID = ID - 9 WHERE ID >= 13;"
+                                "INSERT INTO PELLMOR_HISTORY (ID, UTC_TIME, ACTION, ROW_COUNT) "
+                                "VALUES (3, '2024-03-15T00:00:00.000Z', 'check', 5)"
+            << 1 << QByteArray("broken: entry 3 has no hash: it was inserted, or its hash removed\n");
+        QTest::newRow("an entry's hash written anew for its edited fields")
+            << "UPDATE PELLMOR_HISTORY SET ROW_COUNT = 99, ENTRY_SHA256 = '{rehashed}' WHERE ID = 2" << 1
+            << QByteArray("broken: entry 2 was changed and its hash written anew: entry 3 follows the entry it was "
+                          "before\n");
+        // An entry written before the chain was kept stands ahead of it.
+        QTest::newRow("an entry from before the chain") << "{older}" << 0
+                                                        << QByteArray("whole: 3 entries in the chain, 1 entry before "
+                                                                      "it written before the chain was kept\n");
+    }
+
+    void verifyChainFindsWhatWasChanged()
+    {
+        QFETCH(QString, tampering);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        Program program;
+        program.check();
+        if (tampering == "{older}") {
+            program.sql("UPDATE PELLMOR_HISTORY SET PREV_SHA256 = NULL, ENTRY_SHA256 = NULL");
+            tampering.clear();
+        }
+        Pellmor->CheckTypeCode = "02";
+        program.check();
+        program.recordStep("download", kDownloadQuery, pellmor::exporting::DownloadRows::kCutOff);
+        program.recordFailedStep("details", "eabl2019", kFailedQuery, kFailure);
+        if (tampering.contains("{rehashed}"))
+            tampering.replace("{rehashed}", QString::fromStdString(program.rehashed(2, "ROW_COUNT", "99")));
+        if (!tampering.isEmpty())
+            program.sql(tampering.toStdString());
+        const Run run = program.history({"--verify-chain"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.exitCode, exitCode);
     }
 
     // --- the listing ------------------------------------------------------

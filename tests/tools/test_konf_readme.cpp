@@ -11,6 +11,7 @@
 #include "data/StatementRun.h"
 #include "engines/Snapshot.h"
 #include "trail/HistoryTrail.h"
+#include "trail/TrailGap.h"
 
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
@@ -69,6 +70,8 @@ void recordTheDay(const fs::path& konf)
 {
     const pellmor::config::SettingsRead read =
         pellmor::config::readSettings(pellmor::config::ProfileFile::load(konf));
+    // The desktop's own files of the trail stay in the test's folder.
+    pellmor::data::setTrailGapFile(konf.parent_path() / "trail-gap");
     pellmor::data::Connection connection;
     connection.setConnectionString(read.settings.connectionString);
     connection.setProvider(read.settings.providerText);

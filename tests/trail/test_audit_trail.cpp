@@ -39,6 +39,19 @@ struct Day {
     ProgramFixture program;
 };
 
+// The program ended and started again on the same database.
+bool restart(ProgramFixture& program)
+{
+    program.cross2.reset();
+    program.relData.reset();
+    program.crossTab.reset();
+    program.check.reset();
+    program.pellmor.reset();
+    program.dbAccess.reset();
+    program.desktop.journal.clear();
+    return program.start();
+}
+
 } // namespace
 
 class AuditTrailTest : public QObject {
@@ -120,6 +133,40 @@ private slots:
         const auto gap = pellmor::data::takeTrailGap();
         QVERIFY(gap);
         QCOMPARE(gap->steps, 1);
+    }
+
+    // Removing the newest entries leaves a shorter chain that is whole: the
+    // desktop remembers the newest entry it wrote, and the next start says
+    // once when it is gone or no longer the one written.
+    void theNextStartFindsTheNewestEntriesGone_data()
+    {
+        QTest::addColumn<QString>("tampering");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("untouched") << "" << "";
+        QTest::newRow("the tail cut off")
+            << "DELETE FROM PELLMOR_HISTORY WHERE ID >= 2"
+            << "notice:The audit trail has lost entries: entry 3, the newest this desktop wrote, is no longer in it. "
+               "Entries were removed.";
+        QTest::newRow("the newest entry written anew")
+            << "UPDATE PELLMOR_HISTORY SET ENTRY_SHA256 = PREV_SHA256 WHERE ID = 3"
+            << "notice:The audit trail has been changed: entry 3, the newest this desktop wrote, is no longer the "
+               "entry written.";
+    }
+
+    void theNextStartFindsTheNewestEntriesGone()
+    {
+        QFETCH(QString, tampering);
+        QFETCH(QString, notice);
+        Day day;
+        for (int step = 0; step < 3; ++step)
+            day.program.check->ButtonCheckClick();
+        if (!tampering.isEmpty())
+            pellmor::test::runSql(day.program.database, tampering.toStdString());
+        QVERIFY(restart(day.program));
+        QCOMPARE(day.program.desktop.journal, notice.isEmpty() ? QStringList() : QStringList{notice});
+        // Said once.
+        QVERIFY(restart(day.program));
+        QCOMPARE(day.program.desktop.journal, QStringList());
     }
 
     void aTrailThatCannotBeWrittenNeverStopsTheStep()

@@ -28,18 +28,25 @@ std::vector<data::HashedField> hashedFields(const Trail& trail, std::size_t row)
 
 std::string entryName(const std::optional<std::string>& id) { return "entry " + id.value_or("?"); }
 
+// An entry whose own hash does not come out: its fields were edited, or it
+// was put in with a hash that was never the chain's.
+std::string changedOrInserted(const std::string& name)
+{
+    return name + " was changed or inserted: its fields and the entry before it no longer give its hash";
+}
+
 // Why entry row does not follow the entry before it in the chain.
 std::string brokenLink(const Trail& trail, std::size_t row, std::size_t before,
                        const std::map<std::string, std::size_t>& hashed, bool selfConsistent)
 {
     const std::optional<std::string> id = trail.value(row, "ID");
     const std::optional<std::string> previous = trail.value(row, "PREV_SHA256");
+    if (!selfConsistent)
+        return changedOrInserted(entryName(id));
     // It links to an older entry: those after that one were put in between.
     if (const auto older = previous ? hashed.find(*previous) : hashed.end(); older != hashed.end())
         return entryName(trail.value(older->second + 1, "ID")) + " was inserted: " + entryName(id)
                + " follows " + entryName(trail.value(older->second, "ID"));
-    if (!selfConsistent)
-        return entryName(id) + " was changed: its fields and the entry before it no longer give its hash";
     const std::optional<std::string> beforeId = trail.value(before, "ID");
     long long gapFrom = 0;
     long long gapTo = 0;
@@ -84,11 +91,11 @@ int verifyTrailChain(std::FILE* stream, const Trail& trail)
             if (previous != std::string(data::kHistoryChainStart))
                 broken = selfConsistent ? "the entries before " + name + " were removed: it follows an entry that "
                                                                          "is no longer there"
-                                        : name + " was changed: its fields no longer give its hash";
+                                        : changedOrInserted(name);
         } else if (previous != trail.value(*last, "ENTRY_SHA256")) {
             broken = brokenLink(trail, row, *last, hashed, selfConsistent);
         } else if (!selfConsistent) {
-            broken = name + " was changed: its fields no longer give its hash";
+            broken = changedOrInserted(name);
         }
         hashed.emplace(*own, row);
         last = row;
