@@ -59,6 +59,20 @@ void TCheckAuditAction::ButtonCheckClick()
     AnlagenTMP2.clear(1, kInstallationCutOff);
     const pellmor::ui::ScratchStep step = pellmor::ui::runScratchStep(
         {"check", workspace_, query, started, result, CheckRowCount, AnlagenTMP1, DbAccess->ADODataSetP1, "TMP1"});
+    if (step.trailRefusal) {
+        // An unrecorded result is not shown: the grid empties as after a
+        // failed run, and no row button is left on.
+        pellmor::data::ignoringErrors("close the unrecorded check", [&result] { result.close(); });
+        CheckRowCount = 0;
+        pellmor::ui::repaintNow(DBGrid2);
+        disableFiveButtons();
+        setEnabledNow(ButtonOK, true);
+        setEnabledNow(ButtonCheck, tableSelected());
+        setCaptionNow(Label5, pellmor::ui::timeStampNow());
+        Pellmor->PlaySound();
+        pellmor::ui::reportFailedStep(pellmor::ui::kCheckFailed, *step.trailRefusal);
+        return;
+    }
     // The copy moved the cursor of the shown result; the hidden edit followed,
     // and its change handler sets the row buttons from the row it ended on.
     if (step.walk.changedOnTheWay && !step.walk.endsOnOtherText)

@@ -105,18 +105,24 @@ void TFormCross2::ButtonShowClick()
     pellmor::ui::keepRowHeadingsInView(*DBGrid1, query);
     pellmor::ui::repaintNow(DBGrid1);
     Cross2RowCount = run.count;
-    pellmor::ui::recordStep(
-        run.failed()
-            ? pellmor::ui::failedStepEntry("second cross tab", workspace_, query, run.failure, started)
-            : pellmor::ui::stepEntry("second cross tab", workspace_, query, DbAccess->ADODataSet2Cross, run.count,
-                                     false, started));
+    std::string failure = run.failure;
+    if (run.failed()) {
+        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("second cross tab", workspace_, query, failure, started));
+    } else if (const std::optional<std::string> refusal = pellmor::ui::recordShownStep(pellmor::ui::stepEntry(
+                   "second cross tab", workspace_, query, DbAccess->ADODataSet2Cross, run.count, false, started))) {
+        // An unrecorded result is not shown.
+        failure = *refusal;
+        ignoringErrors("close the unrecorded second cross tab", [] { DbAccess->ADODataSet2Cross.close(); });
+        pellmor::ui::repaintNow(DBGrid1);
+        Cross2RowCount = 0;
+    }
 
     setVisibleNow(LabelWarten, false);
     Pellmor->PlaySound();
-    if (run.failed()) {
-        // Not "TMP2 is empty": the query never ran. The dialog closes as
-        // after an empty result.
-        pellmor::ui::reportFailedStep(pellmor::ui::kSecondCrossTabFailed, run.failure);
+    if (!failure.empty()) {
+        // Not "TMP2 is empty": the query never ran, or its result is not
+        // shown. The dialog closes as after an empty result.
+        pellmor::ui::reportFailedStep(pellmor::ui::kSecondCrossTabFailed, failure);
         ButtonOKClick();
     } else if (Cross2RowCount > 0) {
         desktop().noticeBox("Cross Tab. completed. ");

@@ -147,6 +147,18 @@ void TCrossTab::ButtonShowClick()
     auto& scratch = DbAccess->ADODataSetP3;
     const pellmor::ui::ScratchStep step = pellmor::ui::runScratchStep(
         {"cross tab", workspace_, query, started, result, count, workspace_.AnlagenTMP2, scratch, "TMP2"});
+    if (step.trailRefusal) {
+        // An unrecorded result is not shown.
+        pellmor::data::ignoringErrors("close the unrecorded cross tab", [&result] { result.close(); });
+        CrossRowCount = 0;
+        pellmor::ui::repaintNow(DBGridCross);
+        showWaitLabel(false);
+        Pellmor->PlaySound();
+        pellmor::ui::reportFailedStep(pellmor::ui::kCrossTabFailed, *step.trailRefusal);
+        setEnabledNow(ButtonShow, true);
+        setEnabledNow(ButtonOK, true);
+        return;
+    }
     if (step.cutOff)
         warning = pellmor::data::kInstallationCutOff.warning;
     if (!step.unwrittenReport.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include "check/CheckQueries.h"
 #include "data/QueryRun.h"
+#include "engines/IgnoredErrors.h"
 #include "ui/CrossTab.h"
 #include "ui/DbAccess.h"
 #include "ui/StepFailure.h"
@@ -45,8 +46,14 @@ void TCheckAuditAction::ButtonDetailsClick()
         pellmor::ui::reportFailedStep(pellmor::ui::kDetailsFailed, run.failure);
         return;
     }
-    pellmor::ui::recordStep(
+    const std::optional<std::string> refusal = pellmor::ui::recordShownStep(
         pellmor::ui::stepEntry("details", workspace_, query, DbAccess->ADODataSetDyn2, run.count, false, started));
+    if (refusal) {
+        // An unrecorded result is not shown.
+        pellmor::data::ignoringErrors("close the unrecorded details", [] { DbAccess->ADODataSetDyn2.close(); });
+        pellmor::ui::repaintNow(DBGrid3);
+        pellmor::ui::reportFailedStep(pellmor::ui::kDetailsFailed, *refusal);
+    }
 }
 
 void TCheckAuditAction::DBGrid3CellClick()

@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <optional>
+#include <stdexcept>
 
 using pellmor::ui::desktop;
 
@@ -67,7 +68,10 @@ void exportGrid(Workspace& workspace, data::DBGrid* Grid, int FirstColumn, int F
     // The workbook is small beside the rows it came from: read once more for its digest.
     pellmor::data::ignoringErrors("take the workbook's digest",
                                   [&] { step.recordFile(file, pellmor::data::digestOfFile(file)); });
-    pellmor::ui::recordStep(step);
+    // The spreadsheet application has the workbook open by now; what is left
+    // is to say that the trail does not record it.
+    if (const std::optional<std::string> refusal = pellmor::ui::recordShownStep(step))
+        throw std::runtime_error(*refusal);
 }
 
 void exportGridForButton(Workspace& workspace, data::DBGrid* grid, QLabel* waitLabel, bool repaintBeforeReport)

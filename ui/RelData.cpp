@@ -180,7 +180,14 @@ void TFormRelData::ButtonShowClick()
         }
     }
     step.duration = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    pellmor::ui::recordStep(step);
+    if (step.failed()) {
+        pellmor::ui::recordStep(step);
+    } else if (const std::optional<std::string> refusal = pellmor::ui::recordShownStep(step)) {
+        // A file the trail does not know of is not left for the auditor.
+        failure = *refusal;
+        if (n > 0 && ignoringErrors("remove the unrecorded download", [&] { std::filesystem::remove(target); }))
+            failure += "\nThe file " + target.filename().string() + " was removed: the trail does not record it.";
+    }
     setVisibleNow(LabelWarten, false);
     Pellmor->PlaySound();
     if (!failure.empty())

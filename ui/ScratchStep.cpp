@@ -28,7 +28,7 @@ ScratchStep runScratchStep(const ScratchStepInput& input)
                                          step.cutOff, input.started);
     entry.scratchWritten = step.written.rowsWritten;
     entry.scratchFailed = step.written.rowsFailed;
-    recordStep(entry);
+    step.trailRefusal = recordShownStep(entry);
     return step;
 }
 

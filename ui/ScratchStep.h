@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace pellmor::data {
@@ -45,6 +46,9 @@ struct ScratchStep {
     // "2 of 5 installations could not be written to TMP1.\n<reasons>", the
     // one report of a run whose rows did not all reach the table.
     QString unwrittenReport;
+    // Why the result is not to be shown: the trail is required and the
+    // step's entry could not be written (recordShownStep).
+    std::optional<std::string> trailRefusal;
 };
 
 ScratchStep runScratchStep(const ScratchStepInput& input);

@@ -41,7 +41,16 @@ data::HistoryEntry failedStepEntry(std::string action, const Workspace& workspac
 
 void recordStep(const data::HistoryEntry& entry)
 {
-    data::recordHistory(DbAccess->ADOConnection1, entry);
+    // A failed step has nothing to withhold; its entry's fate is logged.
+    (void)data::recordHistory(DbAccess->ADOConnection1, entry);
+}
+
+std::optional<std::string> recordShownStep(const data::HistoryEntry& entry)
+{
+    const data::TrailRecord record = data::recordHistory(DbAccess->ADOConnection1, entry);
+    if (!record.refusesResult())
+        return std::nullopt;
+    return "The audit trail is required, and this step could not be recorded in it: " + record.failure;
 }
 
 } // namespace pellmor::ui

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace pellmor::data {
@@ -26,7 +27,13 @@ data::HistoryEntry stepEntry(std::string action, const Workspace& workspace, con
 data::HistoryEntry failedStepEntry(std::string action, const Workspace& workspace, const std::string& query,
                                    const std::string& reason, std::chrono::steady_clock::time_point started);
 
-// Appends the entry; a failure never stops the step (data::recordHistory).
+// Appends the entry of a step that failed; a failure to write it is logged
+// and remembered (data::recordHistory).
 void recordStep(const data::HistoryEntry& entry);
+
+// Appends the entry of a step that succeeded. Nothing when it was written or
+// the trail is not required; when the administrator requires the trail and
+// the entry could not be written, the reason the step's result is not shown.
+[[nodiscard]] std::optional<std::string> recordShownStep(const data::HistoryEntry& entry);
 
 } // namespace pellmor::ui

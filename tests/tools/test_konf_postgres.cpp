@@ -13,6 +13,7 @@
 #include "engines/postgres/jet/PostgresJetFunctions.h"
 
 #include "support/PgServer.h"
+#include "support/ReadmeServer.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -32,7 +33,15 @@ namespace {
 using pellmor::test::PgServer;
 using pellmor::test::TempDir;
 
-constexpr char kPassword[] = "Pr\xC3\xBC" "fer-2024!x";
+using pellmor::test::administratorPairs;
+using pellmor::test::forServer;
+using pellmor::test::konfFor;
+using pellmor::test::Names;
+using pellmor::test::ReadmeSql;
+using pellmor::test::tcpPairs;
+using pellmor::test::uniqueDatabaseName;
+
+constexpr const char* kPassword = pellmor::test::kAuditorPassword;
 
 using Run = pellmor::test::ToolRun;
 
@@ -50,81 +59,6 @@ QByteArray terminalLine(const char* message)
     QByteArray text(message);
     text.replace("\n\r", "\n");
     return text.trimmed() + "\n";
-}
-
-// The README's statements for the server, in its order: the lines of its
-// PostgreSQL section that are SQL statements.
-struct ReadmeSql {
-    QStringList createDatabase; // run in the database postgres
-    QStringList perDatabase;    // once, in the new database
-    QStringList perAuditor;     // for each auditor (they name alice)
-};
-
-ReadmeSql readmeSql()
-{
-    QFile file(QStringLiteral(PELLMOR_README));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the README");
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype start = text.indexOf("\n## Several auditors, one server: PostgreSQL\n");
-    const qsizetype end = text.indexOf("\n## ", start + 1);
-    const QRegularExpression statement(QStringLiteral("^(CREATE|GRANT|REVOKE|ALTER) .*;$"));
-    const QRegularExpression alice(QStringLiteral("\\balice\\b"));
-    ReadmeSql sql;
-    for (const QString& raw : text.mid(start, end - start).split('\n')) {
-        const QString line = raw.trimmed();
-        if (!statement.match(line).hasMatch())
-            continue;
-        if (line.startsWith("CREATE DATABASE "))
-            sql.createDatabase << line;
-        else if (alice.match(line).hasMatch())
-            sql.perAuditor << line;
-        else
-            sql.perDatabase << line;
-    }
-    return sql;
-}
-
-// Roles belong to the whole server, so each database of a test run gets
-// role names of its own: the README's auditor and alice become
-// <database>_auditor and <database>_alice.
-struct Names {
-    std::string database;
-    std::string group() const { return database + "_auditor"; }
-    std::string auditor() const { return database + "_alice"; }
-};
-
-std::string forServer(const QStringList& statements, const Names& names)
-{
-    QString script = statements.join('\n');
-    script.replace(QRegularExpression(QStringLiteral("PASSWORD '[^']*'")),
-                   QStringLiteral("PASSWORD '%1'").arg(QString::fromUtf8(kPassword)));
-    script.replace(QRegularExpression(QStringLiteral("\\bauditor\\b")), QString::fromStdString(names.group()));
-    script.replace(QRegularExpression(QStringLiteral("\\balice\\b")), QString::fromStdString(names.auditor()));
-    script.replace(QRegularExpression(QStringLiteral("\\baudit\\b")), QString::fromStdString(names.database));
-    return script.toStdString();
-}
-
-// The sections that name a PostgreSQL server; `connection` holds the pairs after Provider=PostgreSQL.
-std::string konfFor(const std::string& connection, const std::string& userPiece)
-{
-    std::string konf = "[Provider]\nProvider=PostgreSQL\n[Database]\nPfad=" + connection + "\n";
-    if (!userPiece.empty())
-        konf += "[UID]\nUID=" + userPiece + "\n";
-    return konf;
-}
-
-std::string tcpPairs(const PgServer& server, const std::string& database)
-{
-    return ";Data Source=" + server.host() + ";Port=" + std::to_string(server.port())
-           + ";Initial Catalog=" + database + ";sslmode=disable";
-}
-
-// Over the socket as the superuser, which needs no password.
-std::string administratorPairs(const PgServer& server, const std::string& database)
-{
-    const std::string full = server.connectionString(database);
-    return full.substr(full.find(';'));
 }
 
 std::string serverVersion(const PgServer& server)
@@ -149,12 +83,6 @@ QByteArray rightsLines(const PgServer& server, const std::string& role, const st
     return out + "Rights: enough for pellmor\n";
 }
 
-std::string uniqueDatabaseName()
-{
-    static std::atomic<int> counter = 0;
-    return "audit" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-}
-
 // What the engine makes of a right the tool reports: "scratch" makes TMP1
 // as the check does, anything else is a statement run as it stands.
 void tryAs(const std::string& connectionString, const std::string& probe)
@@ -177,7 +105,7 @@ class TestKonfPostgres : public QObject {
     Q_OBJECT
 
     PgServer server = PgServer::fromFixture();
-    ReadmeSql readme = readmeSql();
+    ReadmeSql readme = pellmor::test::readmeSql(QStringLiteral(PELLMOR_README));
 
     // The README's set-up up to the auditor: the database, its data, the
     // administrator's first connect, the rights of the group. The tables

@@ -212,6 +212,74 @@ private slots:
         QVERIFY2(QString::fromUtf8(verified.out + verified.err).contains("failed then"), (verified.out + verified.err).constData());
     }
 
+    // On a server whose administrator requires the trail, a step whose entry
+    // cannot be written shows no result and says why; here the trail's table
+    // takes no more entries.
+    void anUnrecordedStepShowsNothingWhenTheTrailIsRequired_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("fixedText");
+        QTest::newRow("check") << "check" << "Check not possible !";
+        QTest::newRow("details") << "details" << "Details not possible !";
+        QTest::newRow("cross tab") << "cross tab" << "Cross Tab. not possible !";
+        QTest::newRow("second cross tab") << "second cross tab" << "2. Rel. Cross Tab. not possible !";
+        QTest::newRow("download") << "download" << "Download not possible !";
+    }
+
+    void anUnrecordedStepShowsNothingWhenTheTrailIsRequired()
+    {
+        if (!pellmor::test::testsRunOnServer())
+            QSKIP("a setting of a server's trail");
+        QFETCH(QString, step);
+        QFETCH(QString, fixedText);
+        Program run;
+        // The steps before the one tried are recorded as ever.
+        if (step != "check")
+            run.runCheck();
+        if (step == "second cross tab" || step == "download") {
+            QVERIFY(showActive(*run.program.crossTab));
+            click(run.program.crossTab->ButtonShow);
+            run.program.desktop.notices.clear();
+        }
+        pellmor::test::runSql(run.program.database,
+                              "UPDATE pellmor.pellmor_settings SET trail_required = true;"
+                              "ALTER TABLE pellmor.pellmor_history ADD CONSTRAINT full_up CHECK (false) NOT VALID");
+        int rowsShown = -1;
+        if (step == "check") {
+            run.runCheck();
+            rowsShown = run.check().DBGrid2->model()->rowCount();
+        } else if (step == "details") {
+            click(run.check().ButtonDetails);
+            rowsShown = run.check().DBGrid3->model()->rowCount();
+        } else if (step == "cross tab") {
+            TCrossTab& d = *run.program.crossTab;
+            QVERIFY(showActive(d));
+            click(d.ButtonShow);
+            rowsShown = d.DBGridCross->model()->rowCount();
+        } else if (step == "second cross tab") {
+            TFormCross2& d = *run.program.cross2;
+            QVERIFY(showActive(d));
+            d.setResult(0);
+            click(d.ButtonShow);
+            rowsShown = d.DBGrid1->model()->rowCount();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        } else {
+            TFormRelData& d = *run.program.relData;
+            QVERIFY(showActive(d));
+            click(d.ButtonShow);
+            rowsShown = 0;
+            const auto downloads = run.program.dir.file("Downloads");
+            QVERIFY(!std::filesystem::exists(downloads) || std::filesystem::is_empty(downloads));
+        }
+        const auto [shownStep, reason] = run.failure();
+        QCOMPARE(shownStep, fixedText);
+        QVERIFY2(reason.startsWith("The audit trail is required, and this step could not be recorded in it: ")
+                     && reason.contains("full_up"),
+                 qPrintable(reason));
+        QCOMPARE(rowsShown, 0);
+        QCOMPARE(run.program.desktop.notices, QStringList()); // no "completed"
+    }
+
     void aDownloadTheEngineRefusesWritesNoFile()
     {
         Program run; // no cross tab yet: TMP2 does not exist

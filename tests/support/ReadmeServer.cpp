@@ -1,0 +1,78 @@
+#include "support/ReadmeServer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <atomic>
+
+#include <unistd.h>
+
+namespace pellmor::test {
+
+ReadmeSql readmeSql(const QString& readmeFile)
+{
+    QFile file(readmeFile);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the README");
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf("\n## Several auditors, one server: PostgreSQL\n");
+    const qsizetype end = text.indexOf("\n## ", start + 1);
+    const QRegularExpression statement(QStringLiteral("^(CREATE|GRANT|REVOKE|ALTER) .*;$"));
+    const QRegularExpression alice(QStringLiteral("\\balice\\b"));
+    ReadmeSql sql;
+    for (const QString& raw : text.mid(start, end - start).split('\n')) {
+        const QString line = raw.trimmed();
+        if (!statement.match(line).hasMatch())
+            continue;
+        if (line.startsWith("CREATE DATABASE "))
+            sql.createDatabase << line;
+        else if (alice.match(line).hasMatch())
+            sql.perAuditor << line;
+        else
+            sql.perDatabase << line;
+    }
+    const QRegularExpression requireTrail(QStringLiteral("^ +(UPDATE pellmor\\.pellmor_settings .*;)$"),
+                                          QRegularExpression::MultilineOption);
+    sql.requireTrail = requireTrail.match(text).captured(1);
+    return sql;
+}
+
+std::string uniqueDatabaseName()
+{
+    static std::atomic<int> counter = 0;
+    return "audit" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+std::string forServer(const QStringList& statements, const Names& names, const std::string& readmeName)
+{
+    QString script = statements.join('\n');
+    script.replace(QRegularExpression(QStringLiteral("PASSWORD '[^']*'")),
+                   QStringLiteral("PASSWORD '%1'").arg(QString::fromUtf8(kAuditorPassword)));
+    script.replace(QRegularExpression(QStringLiteral("\\bauditor\\b")), QString::fromStdString(names.group()));
+    script.replace(QRegularExpression(QStringLiteral("\\balice\\b")),
+                   QString::fromStdString(names.auditor(readmeName)));
+    script.replace(QRegularExpression(QStringLiteral("\\baudit\\b")), QString::fromStdString(names.database));
+    return script.toStdString();
+}
+
+std::string konfFor(const std::string& connection, const std::string& userPiece)
+{
+    std::string konf = "[Provider]\nProvider=PostgreSQL\n[Database]\nPfad=" + connection + "\n";
+    if (!userPiece.empty())
+        konf += "[UID]\nUID=" + userPiece + "\n";
+    return konf;
+}
+
+std::string tcpPairs(const PgServer& server, const std::string& database)
+{
+    return ";Data Source=" + server.host() + ";Port=" + std::to_string(server.port())
+           + ";Initial Catalog=" + database + ";sslmode=disable";
+}
+
+std::string administratorPairs(const PgServer& server, const std::string& database)
+{
+    const std::string full = server.connectionString(database);
+    return full.substr(full.find(';'));
+}
+
+} // namespace pellmor::test

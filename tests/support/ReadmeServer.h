@@ -1,0 +1,57 @@
+// A PostgreSQL server set up the way the README tells an administrator to:
+// its SQL statements read from the README itself, so that a statement there
+// that does not work, or grants other rights than it says, fails the tests
+// that run them on the test server.
+#pragma once
+
+#include "support/PgServer.h"
+
+#include <QStringList>
+
+#include <string>
+
+namespace pellmor::test {
+
+// The password every auditor of these tests logs in with: not ASCII, with
+// the signs a connection string must not mistake.
+inline constexpr char kAuditorPassword[] = "Pr\xC3\xBC" "fer-2024!x";
+
+// The README's statements for the server, in its order: the lines of its
+// PostgreSQL section that are SQL statements, and the one that requires the trail.
+struct ReadmeSql {
+    QStringList createDatabase; // run in the database postgres
+    QStringList perDatabase;    // once, in the new database
+    QStringList perAuditor;     // for each auditor (they name alice)
+    QString requireTrail;       // run by the administrator in the database
+};
+
+ReadmeSql readmeSql(const QString& readmeFile);
+
+// Roles belong to the whole server, so each database of a test run gets
+// role names of its own: the README's auditor and alice become
+// <database>_auditor and <database>_alice; another auditor, say bob,
+// <database>_bob.
+struct Names {
+    std::string database;
+    std::string group() const { return database + "_auditor"; }
+    std::string auditor(const std::string& readmeName = "alice") const { return database + "_" + readmeName; }
+};
+
+// A database name no other test of the run uses.
+std::string uniqueDatabaseName();
+
+// The statements with the test's names, the README's alice standing for the
+// auditor readmeName, and the test's password.
+std::string forServer(const QStringList& statements, const Names& names, const std::string& readmeName = "alice");
+
+// The sections of a konf.ini that name a PostgreSQL server; `connection`
+// holds the pairs after Provider=PostgreSQL.
+std::string konfFor(const std::string& connection, const std::string& userPiece);
+
+// The pairs of a connection over TCP, without user and password.
+std::string tcpPairs(const PgServer& server, const std::string& database);
+
+// Over the socket as the superuser, which needs no password.
+std::string administratorPairs(const PgServer& server, const std::string& database);
+
+} // namespace pellmor::test
