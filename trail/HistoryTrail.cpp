@@ -184,11 +184,14 @@ bool trailRequired(Engine& engine)
 {
     if (engine.kind() != EngineKind::Postgres)
         return false;
-    bool required = true;
+    // No auditor can make the setting unreadable (its table is the
+    // administrator's); one that cannot be read is that of a server whose
+    // trail was never installed whole, and requires nothing.
+    bool required = false;
     ignoringErrors("read whether the audit trail is required", [&] {
         const std::unique_ptr<Snapshot> rows =
             engine.run("SELECT CASE WHEN TRAIL_REQUIRED THEN 'yes' ELSE 'no' END FROM " + std::string(kTrailSettingsTable));
-        required = firstText(rows.get(), 0) != "no";
+        required = firstText(rows.get(), 0) == "yes";
     });
     return required;
 }

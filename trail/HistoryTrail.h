@@ -80,8 +80,7 @@ struct TrailRecord {
 TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry);
 
 // Whether the administrator requires the trail on this database: never on a
-// database file; on a server as its setting says, and so when the setting
-// cannot be read.
+// database file; on a server as its setting says (not when there is none).
 bool trailRequired(Engine& engine);
 
 // An entry for a step whose result is the dataset's: the digest of its rows

@@ -1,9 +1,12 @@
 #include "support/ReadmeServer.h"
 
+#include "support/ToolRun.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -73,6 +76,24 @@ std::string administratorPairs(const PgServer& server, const std::string& databa
 {
     const std::string full = server.connectionString(database);
     return full.substr(full.find(';'));
+}
+
+std::filesystem::path writeAuditorKonf(const std::filesystem::path& folder, const PgServer& server,
+                                       const Names& names, const std::string& readmeName, const QString& konfTool)
+{
+    const std::filesystem::path konf = folder / ("konf-" + readmeName + ".ini");
+    {
+        std::ofstream out(konf);
+        out << konfFor(tcpPairs(server, names.database), ";User ID=" + names.auditor(readmeName) + ";Password=");
+    }
+    // As the README tells: the stored form is only scrambled.
+    std::filesystem::permissions(konf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const QByteArray typed = QByteArray(kAuditorPassword) + "\n";
+    const ToolRun stored =
+        runToolProcess(konfTool, {"set-password", QString::fromStdString(konf.string())}, typed + typed);
+    if (stored.exitCode != 0)
+        qFatal("set-password failed: %s", stored.err.constData());
+    return konf;
 }
 
 } // namespace pellmor::test

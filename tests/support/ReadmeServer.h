@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <filesystem>
+
 #include <string>
 
 namespace pellmor::test {
@@ -53,5 +55,11 @@ std::string tcpPairs(const PgServer& server, const std::string& database);
 
 // Over the socket as the superuser, which needs no password.
 std::string administratorPairs(const PgServer& server, const std::string& database);
+
+// The auditor's konf.ini as the README writes it, in the folder, the
+// password stored by the tool's set-password, the file readable by its
+// owner alone.
+std::filesystem::path writeAuditorKonf(const std::filesystem::path& folder, const PgServer& server,
+                                       const Names& names, const std::string& readmeName, const QString& konfTool);
 
 } // namespace pellmor::test

@@ -133,18 +133,9 @@ class TestKonfPostgres : public QObject {
         server.exec(names.database, forServer(statements, names));
     }
 
-    // The auditor's konf.ini as the README writes it, the password stored by set-password.
     std::filesystem::path writeAuditorKonf(const TempDir& dir, const Names& names)
     {
-        const auto konf = dir.write("konf.ini", konfFor(tcpPairs(server, names.database),
-                                                        ";User ID=" + names.auditor() + ";Password="));
-        // As the README tells: the stored form is only scrambled.
-        std::filesystem::permissions(konf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        const QByteArray typed = QByteArray(kPassword) + "\n";
-        const Run stored = runTool({"set-password", pathText(konf)}, typed + typed);
-        if (stored.exitCode != 0)
-            qFatal("set-password failed: %s", stored.err.constData());
-        return konf;
+        return pellmor::test::writeAuditorKonf(dir.path(), server, names, "alice", QStringLiteral(PELLMOR_KONF_PATH));
     }
 
 private slots:
