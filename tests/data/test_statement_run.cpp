@@ -6,7 +6,11 @@
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
+#include "engines/DbError.h"
+
 #include <QtTest>
+
+#include <chrono>
 
 using pellmor::data::runJetStatement;
 
@@ -120,6 +124,28 @@ private slots:
         for (const auto& column : result->columns())
             found += column.isDate ? 'd' : '-';
         QCOMPARE(found, dates);
+    }
+
+    // A text someone else wrote runs within a time limit: a statement that
+    // would take hours is stopped with a reason; lifting the limit lets the
+    // next one run as long as it needs.
+    void aStatementBeyondItsTimeLimitIsStopped()
+    {
+        pellmor::data::SqliteEngine engine(file_);
+        engine.limitStatementTime(1);
+        const auto started = std::chrono::steady_clock::now();
+        QString failure;
+        try {
+            engine.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n");
+        } catch (const pellmor::data::DbError& error) {
+            failure = error.what();
+        }
+        QCOMPARE(failure, QString("The statement was stopped: it ran longer than 1 seconds."));
+        QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(5));
+        engine.limitStatementTime(0);
+        QCOMPARE(engine.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                            "SELECT max(i) FROM n")->text(0, 0),
+                 std::string("100000"));
     }
 
     void unreadableTextSendsNothing()

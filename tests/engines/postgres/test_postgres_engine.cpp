@@ -306,6 +306,19 @@ private slots:
         QCOMPARE(result->text(0, 0), std::string("1"));
     }
 
+    // The limit for a text someone else wrote; lifted, the server's own
+    // setting for the role stands again.
+    void aStatementBeyondItsTimeLimitIsStopped()
+    {
+        server().exec(database_, "ALTER DATABASE " + database_ + " SET statement_timeout = '17s'");
+        engine_ = openPtr(server().connectionString(database_));
+        engine_->limitStatementTime(1);
+        const QString failure = failureOf([this] { engine_->run("SELECT pg_sleep(5)"); });
+        QVERIFY2(failure.contains("statement timeout"), qPrintable(failure));
+        engine_->limitStatementTime(0);
+        QCOMPARE(engine_->run("SHOW statement_timeout")->text(0, 0), std::string("17s"));
+    }
+
     void twoAuditorsAtOnceKeepTheirOwnScratchTables()
     {
         // Two roles that may read the data and own a scratch schema each, as
