@@ -8,7 +8,6 @@
 #include "ui/CheckAuditAction.h"
 #include "ui/Cross2.h"
 #include "ui/CrossTab.h"
-#include "ui/DbAccess.h"
 #include "ui/RelData.h"
 #include "ui/kit/DBGrid.h"
 
@@ -133,9 +132,12 @@ private slots:
         QCOMPARE(check.CheckRowCount, 2);
         QCOMPARE(scratchRows(db, "TMP1"), std::string("4000000001,4000000002"));
 
-        // The current installation is the last one found; its readings with the text of their type.
-        QCOMPARE(check.DBEditANLAGE->text(), QString("4000000002"));
-        DbAccess->ADODataSetDyn1.first();
+        // A click on an installation's row, then its readings with the text of their type.
+        const QAbstractItemModel* found = check.DBGrid2->model();
+        const QModelIndex first = found->match(found->index(0, 0), Qt::DisplayRole, "4000000001").value(0);
+        QVERIFY(first.isValid());
+        QTest::mouseClick(check.DBGrid2->viewport(), Qt::LeftButton, {}, check.DBGrid2->visualRect(first).center());
+        QCOMPARE(check.DBEditANLAGE->text(), QString("4000000001"));
         click(check, check.ButtonDetails);
         QCOMPARE(gridRows(check.DBGrid3->model(), {"ANLAGE", "ABLBELNR", "TEXT40"}),
                  QStringList({"4000000001|100000000001|Turnusablesung", "4000000001|100000000002|Zwischenablesung"}));
