@@ -176,6 +176,7 @@ std::optional<std::string> pivotValuesQuery(const ParsedStatement& statement, co
     if (!crosstab.pivotValues.empty())
         return std::nullopt;
     SqlTranslator translator(target);
+    const SqlTranslator::Scope scope(translator, crosstab.select.first);
     // One value for 'Zähler' and 'ZÄHLER' as in Jet, text sorted as Jet does,
     // numbers as numbers, NULL first. The text is the one the cells compare
     // with: CAST gives 2.0 for a real.

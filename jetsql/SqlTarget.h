@@ -48,6 +48,19 @@ public:
     // that differ in case only, as text, sorted by sortKeyIgnoringCase with
     // NULL first.
     virtual std::string distinctIgnoringCase(const std::string& values) const = 0;
+    // Whether the table declares the column as a number (integer, decimal,
+    // real); false when the table or the column is unknown. A target whose
+    // engine reads text beside a number column as a number by itself need
+    // not know.
+    virtual bool declaresNumber(const std::string& table, const std::string& column) const
+    {
+        (void)table;
+        (void)column;
+        return false;
+    }
+    // The text as the number it writes ('007' as 7), NULL when it writes
+    // none, for a comparison with a column declared as a number.
+    virtual std::string textAsNumber(const std::string& text) const { return text; }
 };
 
 // What a Jet type named in CAST holds, for each target to name its own type.

@@ -1,7 +1,8 @@
 // The translator behind translateFor, one member per kind of node:
 // expressions in SqlTranslateExpression.cpp, tables and queries in
 // SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, date
-// literals and the kinds of CAST types in SqlTranslateText.cpp; what each
+// literals and the kinds of CAST types in SqlTranslateText.cpp, code columns
+// declared as numbers in SqlTranslateCodes.cpp; what each
 // engine writes its own way comes from the target. Internal to jetsql/.
 #pragma once
 
@@ -9,8 +10,10 @@
 #include "jetsql/SqlText.h"
 #include "jetsql/SqlTree.h"
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellmor::jetsql {
@@ -56,6 +59,24 @@ public:
     std::string emit(const Join& j);
     std::string emit(const ParenTable& p);
 
+    // While it lives, the columns that expressions name are looked for in
+    // the tables of s's FROM first; a query inside s opens its own.
+    class Scope {
+    public:
+        Scope(SqlTranslator& translator, const Select& s);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        SqlTranslator& translator_;
+        bool opened_ = false;
+    };
+
+    // The sides of a comparison of a and b as translated, rewritten where a
+    // code column its table declares as a number meets text.
+    void compareCodes(const Expr& a, const Expr& b, std::string& left, std::string& right);
+
     // The name of a result column: labelled as written for the statement's
     // own result, the engine's name inside a derived table or subquery,
     // where the outer query refers to it by name.
@@ -65,8 +86,21 @@ private:
     // A query inside another (derived table, subquery, EXISTS, IN).
     std::string nestedQuery(const Query& q);
 
+    // Whether e is a column that its table declares as a number.
+    bool isNumberColumn(const Expr& e);
+
+    struct TableScope {
+        const Select* select;
+        // Each table as the query names it (its alias, else its name) and the
+        // table itself; empty for a derived table.
+        std::vector<std::pair<std::string, std::string>> tables;
+    };
+
     const SqlTarget& target_;
     int nested_ = 0;
+    std::vector<TableScope> scopes_;
+    // What the target said of (table, column), asked once per translation.
+    std::map<std::pair<std::string, std::string>, bool> numberColumns_;
     std::string list(const std::vector<ExprPtr>& items);
     // A query whose first SELECT carries TOP.
     std::string topQuery(const Query& q);

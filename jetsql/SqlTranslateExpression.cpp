@@ -151,8 +151,10 @@ std::string SqlTranslator::emit(const Binary& b)
             return '(' + value(e) + ')';
         return operand(e);
     };
-    const std::string left = side(*b.left);
-    const std::string right = side(*b.right);
+    std::string left = side(*b.left);
+    std::string right = side(*b.right);
+    if (isComparison(b.op))
+        compareCodes(*b.left, *b.right, left, right);
     switch (b.op) {
     case BinaryOp::Ampersand:
         // 'a' & NULL is 'a' in Jet, NULL & NULL is NULL.

@@ -52,6 +52,7 @@ std::string SqlTranslator::emit(const ParenTable& p) { return '(' + table(*p.inn
 
 std::string SqlTranslator::select(const Select& s)
 {
+    const Scope scope(*this, s);
     std::string out = "SELECT ";
     if (s.quantifier != SetQuantifier::None)
         out += "DISTINCT ";
@@ -75,6 +76,7 @@ std::string SqlTranslator::select(const Select& s)
 
 std::string SqlTranslator::tail(const Select& s)
 {
+    const Scope scope(*this, s);
     std::string out;
     if (!s.from.empty()) {
         out += " FROM ";
@@ -119,6 +121,8 @@ std::string SqlTranslator::resultName(std::string_view written) const
 
 std::string SqlTranslator::query(const Query& q)
 {
+    // ORDER BY names the columns of the first SELECT's tables.
+    const Scope scope(*this, q.first);
     if (q.first.top)
         return topQuery(q);
     std::string out = select(q.first);

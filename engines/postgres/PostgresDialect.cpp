@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellmor::data {
 namespace {
@@ -17,6 +18,7 @@ using namespace jetsql;
 
 class PostgresTarget final : public SqlTarget {
 public:
+    explicit PostgresTarget(NumberColumnLookup declaresNumber = {}) : declaresNumber_(std::move(declaresNumber)) {}
     std::string name(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(postgresName(written)); }
     std::string label(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(written); }
     bool labelsColumns() const override { return true; }
@@ -67,23 +69,41 @@ public:
         return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT ON (" + key + ") v FROM (" + values
                + ") AS __values ORDER BY " + key + " NULLS FIRST, v) AS __distinct ORDER BY " + key;
     }
+    // The server compares no number with text by itself ("operator does not
+    // exist: bigint = character varying"), so it is asked how the table
+    // declares the column.
+    bool declaresNumber(const std::string& table, const std::string& column) const override
+    {
+        return declaresNumber_ && declaresNumber_(table, column);
+    }
+    // What SQLite's affinity takes for a number: digits with a sign, a
+    // decimal point and an exponent, blanks around them.
+    std::string textAsNumber(const std::string& text) const override
+    {
+        return "CASE WHEN " + text + " ~ '^[[:space:]]*[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?[[:space:]]*$' "
+               "THEN CAST(" + text + " AS numeric) END";
+    }
+
+private:
+    NumberColumnLookup declaresNumber_;
 };
 
 class PostgresDialect final : public SqlDialect {
 public:
-    std::string translate(const ParsedStatement& statement) const override
-    {
-        return translateFor(statement, postgresTarget());
-    }
+    explicit PostgresDialect(NumberColumnLookup declaresNumber = {}) : target_(std::move(declaresNumber)) {}
+    std::string translate(const ParsedStatement& statement) const override { return translateFor(statement, target_); }
     std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override
     {
-        return jetsql::pivotValuesQuery(crosstab, postgresTarget());
+        return jetsql::pivotValuesQuery(crosstab, target_);
     }
     std::string crosstabQuery(const ParsedStatement& crosstab,
                               const std::vector<std::optional<std::string>>& pivotValues) const override
     {
-        return jetsql::crosstabQuery(crosstab, pivotValues, postgresTarget());
+        return jetsql::crosstabQuery(crosstab, pivotValues, target_);
     }
+
+private:
+    PostgresTarget target_;
 };
 
 } // namespace
@@ -106,6 +126,11 @@ const jetsql::SqlDialect& postgresDialect()
 {
     static const PostgresDialect dialect;
     return dialect;
+}
+
+std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(NumberColumnLookup declaresNumber)
+{
+    return std::make_unique<PostgresDialect>(std::move(declaresNumber));
 }
 
 } // namespace pellmor::data

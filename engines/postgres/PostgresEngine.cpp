@@ -70,7 +70,9 @@ std::string postgresIdentifier(const std::string& name)
 }
 
 PostgresEngine::PostgresEngine(const ConnectionString& settings)
-    : conn_(connectPostgres(settings, kConnectSeconds))
+    : conn_(connectPostgres(settings, kConnectSeconds)),
+      dialect_(postgresDialectOf(
+          [this](const std::string& table, const std::string& column) { return declaresNumber(table, column); }))
 {
     setUpSession();
 }
@@ -371,7 +373,23 @@ bool PostgresEngine::inBatch() const
 
 const jetsql::SqlDialect& PostgresEngine::dialect() const
 {
-    return postgresDialect();
+    return *dialect_;
+}
+
+bool PostgresEngine::declaresNumber(const std::string& table, const std::string& column)
+{
+    bool number = false;
+    // A catalog that cannot be read leaves the comparison as written: the
+    // statement then fails with its own reason, if at all.
+    ignoringErrors("read how a table declares a column", [&] {
+        number = firstValue("SELECT 1 FROM pg_catalog.pg_attribute WHERE attrelid = pg_catalog.to_regclass("
+                            + jetsql::sqlQuoted(postgresIdentifier(table)) + ") AND attname = "
+                            + jetsql::sqlQuoted(postgresName(column))
+                            + " AND NOT attisdropped AND pg_catalog.format_type(atttypid, NULL) IN "
+                              "('smallint', 'integer', 'bigint', 'numeric', 'real', 'double precision')")
+                     .has_value();
+    });
+    return number;
 }
 
 } // namespace pellmor::data

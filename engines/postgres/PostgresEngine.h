@@ -72,8 +72,12 @@ private:
     // The first column of the first row of a statement's result, if any.
     std::optional<std::string> firstValue(const std::string& sql);
     void ensureScratchSchema();
+    // Whether the table, as a query names it, declares the column as a
+    // number; false when either is unknown or the catalog cannot be read.
+    bool declaresNumber(const std::string& table, const std::string& column);
 
     PostgresConnection conn_;
+    std::unique_ptr<jetsql::SqlDialect> dialect_;
     // The user's own schema, quoted, once it is known to exist.
     std::string scratchSchema_;
 };

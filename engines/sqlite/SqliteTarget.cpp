@@ -47,6 +47,11 @@ std::string sqliteType(const std::string& jetType)
     return jetType;
 }
 
+// It declares no column as a number: beside a column declared INTEGER,
+// NUMERIC or REAL, SQLite's affinity reads a text (of TMP1, te614, a literal)
+// as the number it writes, so '01' equals 1 and '007' equals 7, and leaves a
+// text that writes none ('A-17') unequal to every number; that is the rule
+// the server's translation follows, and the index of the column still serves.
 class SqliteTarget final : public jetsql::SqlTarget {
 public:
     std::string name(std::string_view written) const override { return sqliteName(written); }

@@ -33,6 +33,16 @@ inline const QString crosstabReadings = QStringLiteral(
     " ('A2', '01', 'B', 1, '2024-03-01'), ('A3', '02', 'abc', 2, '2024-04-01'),"
     " ('A3', NULL, 'B', 4, '2023-05-05');");
 
+// Code columns that a table typed as numbers, and the texts they are
+// compared with: te614's codes, a scratch table's installations ('007'
+// written with zeros, 'A-17' writing no number).
+inline const QString numberCodes = QStringLiteral(
+    "CREATE TABLE codes(ANLAGE bigint, TYP integer, NAME TEXT);"
+    "INSERT INTO codes VALUES (7, 1, 'a'), (8, 2, 'b'), (1000, 1, 'c');"
+    "CREATE TABLE labels(TYP varchar(2), TEXT40 TEXT);"
+    "INSERT INTO labels VALUES ('01', 'Turnus'), ('2', 'Zwischen'), ('A', 'x');"
+    "CREATE TABLE picked(ANLAGE varchar(20)); INSERT INTO picked VALUES ('007'), ('1000'), ('A-17');");
+
 // Plain queries: names, literals, operators, functions, predicates, TOP.
 inline const std::vector<DialectCase>& queryCases()
 {
@@ -64,6 +74,14 @@ inline const std::vector<DialectCase>& queryCases()
         {"standard CASE, COALESCE and ||", queryReadings, "SELECT CASE WHEN x IS NULL THEN 'leer' ELSE 'voll' END AS c, COALESCE(x, '-') AS z,"
                " n || '/' || s AS k FROM t WHERE id <= 2 ORDER BY id", QStringList{"c|z|k", "leer|-|a/10", "voll|y|b/9"}},
         {"unknown function passes", queryReadings, "SELECT upper(n) AS u FROM t WHERE id = 4", QStringList{"u", "ABC"}},
+        {"number codes join text codes as numbers", numberCodes, "SELECT codes.ANLAGE, labels.TEXT40 FROM codes LEFT JOIN labels"
+               " ON codes.TYP = labels.TYP ORDER BY codes.ANLAGE", QStringList{"ANLAGE|TEXT40", "7|Turnus", "8|Zwischen", "1000|Turnus"}},
+        {"a scratch table joins number codes", numberCodes, "SELECT picked.ANLAGE, c.NAME FROM picked LEFT JOIN codes AS c"
+               " ON (picked.ANLAGE = c.ANLAGE) ORDER BY picked.ANLAGE", QStringList{"ANLAGE|NAME", "007|a", "1000|c", "A-17|<null>"}},
+        {"number codes of a derived table's installations", numberCodes, "SELECT NAME FROM (SELECT DISTINCT ANLAGE FROM picked) AS R"
+               " INNER JOIN codes ON codes.ANLAGE = R.ANLAGE ORDER BY NAME", QStringList{"NAME", "a", "c"}},
+        {"code literals beside number codes", numberCodes, "SELECT NAME FROM codes WHERE (((TYP) = '01')) OR ANLAGE = 'A-17'"
+               " OR codes.ANLAGE = \"0007\" OR ANLAGE <> 'x' AND TYP = '2' ORDER BY NAME", QStringList{"NAME", "a", "b", "c"}},
         {"subquery, EXISTS, CAST and UNION", queryReadings, "SELECT CAST(s AS varchar(5)) AS v FROM t WHERE EXISTS (SELECT * FROM t AS u WHERE u.id = t.id + 3)"
                " UNION SELECT CStr((SELECT Max(s) FROM t)) FROM t ORDER BY 1", QStringList{"v", "10"}},
     };
