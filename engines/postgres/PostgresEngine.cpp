@@ -108,8 +108,14 @@ void PostgresEngine::reconnectIfLost()
         return;
     // The session and whatever it had not committed are gone; a new one
     // lets the auditor go on once the server is back.
-    reconnectPostgres(conn_.get(), kConnectSeconds);
-    setUpSession();
+    try {
+        reconnectPostgres(conn_.get(), kConnectSeconds);
+        setUpSession();
+    } catch (const DbError& again) {
+        throw DbError(again.kind(), again.engineCode(),
+                      "The session with the server was lost.\nA new session with the server could not be begun: "
+                          + std::string(again.what()));
+    }
 }
 
 void PostgresEngine::beginSessionAfter(const DbError& loss)
