@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bench/BenchDesktop.h"
+#include "trail/TrailGap.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/DbAccess.h"
 #include "ui/Pellmor.h"
@@ -36,6 +37,8 @@ struct ProgramUnderBench {
     {
         std::ofstream(dir.filePath("konf.ini").toStdString()) << konf.text;
         ui::setProgramDirectory(dir.path().toStdString());
+        // The trail's own files of the desktop stay in the run's folder.
+        data::setTrailGapFile(dir.filePath("trail-gap").toStdString());
         new TDbAccess();
         new TPellmor();
         new TCheckAuditAction(Pellmor->workspace);
