@@ -1,21 +1,21 @@
 #include "jetsql/JetFunctionNames.h"
 
-#include <array>
-
 namespace pellmor::jetsql {
 namespace {
 
-constexpr std::array<std::string_view, 52> names = {
+constexpr std::string_view names[] = {
     // Logic
     "IIf", "Nz", "IsNull", "Switch", "Choose",
     // Text
     "Left", "Mid", "Right", "Len", "InStr", "Trim", "LTrim", "RTrim", "UCase", "LCase", "Replace",
-    "Space", "String", "StrReverse",
+    "Space", "String", "StrReverse", "InStrRev", "StrComp", "StrConv", "Asc", "AscW", "Chr", "ChrW",
     // Numbers and conversions
     "Val", "CStr", "CLng", "CInt", "CDbl", "Int", "Fix", "Round", "Abs", "Sgn", "Sqr", "IsNumeric",
+    "CByte", "CCur", "CSng", "CDec", "CBool", "Hex", "Oct", "Exp", "Log", "Atn", "Sin", "Cos", "Tan", "Partition",
     // Dates
     "Year", "Month", "Day", "Hour", "Minute", "Second", "Weekday", "DatePart", "DateAdd", "DateDiff",
-    "DateSerial", "Date", "Now", "IsDate",
+    "DateSerial", "Date", "Now", "IsDate", "WeekdayName", "MonthName", "TimeSerial", "DateValue", "TimeValue",
+    "CDate",
     // Text form of values
     "Format",
     // Aggregates

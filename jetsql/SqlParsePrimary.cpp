@@ -29,9 +29,11 @@ ExprPtr SqlParserCore::primary()
         switch (token.keyword) {
         case Keyword::None:
             return peek(1).isSymbol("(") ? functionCall() : columnRef();
-        // Left and Right are Jet's string functions as well as join words.
+        // Left and Right are Jet's string functions as well as join words,
+        // Asc a function as well as a sort order, which never starts a value.
         case Keyword::Left:
         case Keyword::Right:
+        case Keyword::Asc:
             if (peek(1).isSymbol("("))
                 return functionCall();
             break;

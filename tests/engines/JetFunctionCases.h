@@ -82,7 +82,7 @@ inline const JetFunctionCase jetFunctionCases[] = {
     {"UCase umlaut", "SELECT UCase('müller')", sameAsSqlite, "MÜLLER"},
     {"LCase umlaut", "SELECT LCase('ÄBC')", sameAsSqlite, "äbc"},
     {"Replace", "SELECT Replace('a-b-c', '-', '–')", sameAsSqlite, "a–b–c"},
-    {"Replace keeps case", "SELECT Replace('aAa', 'a', 'x')", sameAsSqlite, "xAx"},
+    {"Replace ignores case", "SELECT Replace('aAa', 'a', 'x')", sameAsSqlite, "xxx"},
     {"String", "SELECT String(3, 'ab')", sameAsSqlite, "aaa"},
     {"StrReverse", "SELECT StrReverse('Müll')", sameAsSqlite, "llüM"},
     // Numbers

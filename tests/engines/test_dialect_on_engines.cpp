@@ -6,6 +6,7 @@
 #include "data/StatementRun.h"
 #include "engines/ConnectionString.h"
 #include "engines/DialectCases.h"
+#include "engines/VbaDialectCases.h"
 #include "engines/ValueText.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "engines/sqlite/SqliteEngine.h"
@@ -97,6 +98,7 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("jet");
         addCases(pellmor::test::queryCases(), false);
+        addCases(pellmor::test::vbaDialectCases(), false);
         addCases(pellmor::test::crosstabCases(), true);
     }
 

@@ -329,6 +329,8 @@ private slots:
                                 << "SELECT a FROM t WHERE EXISTS (SELECT * FROM u WHERE u.a = t.a)";
         QTest::newRow("Left and Right are functions too") << "SELECT Left(ANLAGE,3), Right(ANLAGE, 2) FROM t"
                                                           << "SELECT Left(ANLAGE, 3), Right(ANLAGE, 2) FROM t";
+        QTest::newRow("Asc is a function too") << "SELECT Asc(n) FROM t ORDER BY Asc(n) ASC, n asc"
+                                               << "SELECT Asc(n) FROM t ORDER BY Asc(n) ASC, n ASC";
         QTest::newRow("Count DISTINCT") << "SELECT Count(DISTINCT ANLAGE) FROM t"
                                         << "SELECT Count(DISTINCT ANLAGE) FROM t";
         QTest::newRow("comma join and aliases")

@@ -28,7 +28,10 @@ namespace {
 //   (date too). A quoted literal is of unknown type and picks the text one,
 //   as in Jet where '2024-03-15' is text that converts.
 // - STRICT only where any NULL argument gives NULL; IMMUTABLE unless the clock
-//   is read. Number-to-text is fixed German, so no session setting changes a
+//   is read or a value may be refused. A refusal (pellmor._refuse, CByte(300))
+//   is STABLE, so that the planner never raises it early for a branch a row
+//   does not take; a function calling it is STABLE too and not STRICT, its
+//   CASE giving NULL for NULL, for only such a body is inlined into the query. Number-to-text is fixed German, so no session setting changes a
 //   result (an index on pellmor.format(…) stays true).
 // - Helpers start with "_" and are not Jet names; the translation writes
 //   only _sort_key, its key for sorting and telling values apart the way
@@ -205,6 +208,38 @@ std::vector<std::string> buildStatements()
         }
 
     appendBlock(out, kFormatSql);
+    appendBlock(out, kCharactersSql);
+    appendBlock(out, kConversionsSql);
+    appendBlock(out, kMathSql);
+    appendBlock(out, kDayNamesSql);
+    // As above: these read a number or a date as Jet's text of it. Those
+    // that refuse a NULL start or compare must see it, so they are not STRICT.
+    constexpr std::array<Overload, 10> moreTextFunctions = {{
+        {"instrrev", ", f text", ", f", "integer"},
+        {"instrrev", ", f text, s double precision", ", f, s", "integer"},
+        {"instrrev", ", f text, s double precision, c double precision", ", f, s, c", "integer"},
+        {"replace", ", f text, r text, s double precision", ", f, r, s", "text"},
+        {"replace", ", f text, r text, s double precision, n double precision", ", f, r, s, n", "text"},
+        {"replace", ", f text, r text, s double precision, n double precision, c double precision", ", f, r, s, n, c",
+         "text"},
+        {"strconv", ", c double precision", ", c", "text"},
+        {"strconv", ", c double precision, l double precision", ", c, l", "text"},
+        {"asc", "", "", "integer"},
+        {"ascw", "", "", "integer"},
+    }};
+    for (const auto& f : moreTextFunctions)
+        for (const std::string_view type : {"double precision", "timestamp"})
+            out.push_back(overload(f.name, type, "_text", f.parameters, f.arguments, f.returns, false));
+    // And these read text as a number.
+    constexpr std::array<Overload, 15> moreNumberFunctions = {{
+        {"cbyte", "", "", "integer"}, {"ccur", "", "", "double precision"}, {"csng", "", "", "double precision"},
+        {"cdec", "", "", "double precision"}, {"hex", "", "", "text"}, {"oct", "", "", "text"},
+        {"exp", "", "", "double precision"}, {"log", "", "", "double precision"}, {"atn", "", "", "double precision"},
+        {"sin", "", "", "double precision"}, {"cos", "", "", "double precision"}, {"tan", "", "", "double precision"},
+        {"chr", "", "", "text"}, {"chrw", "", "", "text"}, {"weekdayname", "", "", "text"},
+    }};
+    for (const auto& f : moreNumberFunctions)
+        out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
     appendBlock(out, kAggregatesSql);
     for (const Spread& s : kSpreads) {
         const std::string name(s.name);

@@ -38,7 +38,8 @@ CREATE OR REPLACE FUNCTION pellmor.weekday(v timestamp) RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE RETURN pellmor._into_week(v, 1) + 1;
 --
 CREATE OR REPLACE FUNCTION pellmor.weekday(v timestamp, first_day double precision) RETURNS integer
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE RETURN pellmor._into_week(v, pellmor._first_day(first_day)) + 1;
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN v IS NOT NULL THEN pellmor._into_week(v, pellmor._week_start('Weekday', first_day)) + 1 END;
 --
 CREATE OR REPLACE FUNCTION pellmor.datepart(i text, v timestamp) RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE

@@ -97,3 +97,34 @@ RETURN v;
 CREATE OR REPLACE FUNCTION pellmor._sort_key(v timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN v;
+--
+-- A value Jet refuses stops the statement with the function and the reason.
+-- STABLE, so that the planner never calls it early for a branch not taken.
+CREATE OR REPLACE FUNCTION pellmor._refuse(function_name text, reason text) RETURNS text
+LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RAISE EXCEPTION '%: %', function_name, reason USING ERRCODE = '22023';
+END
+$$;
+--
+-- The first day of the week of Weekday and WeekdayName: 0 is Monday, as under German.
+CREATE OR REPLACE FUNCTION pellmor._week_start(function_name text, v double precision) RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN round(v) = 0 THEN 2 WHEN round(v) BETWEEN 1 AND 7 THEN round(v)::integer
+  WHEN v IS NOT NULL
+    THEN pellmor._refuse(function_name, 'the first day of the week must be 0 to 7, not ' || pellmor._text(v))::integer END;
+--
+-- Windows-1252, the ANSI code page under German: codes 128 to 159 and back.
+CREATE OR REPLACE FUNCTION pellmor._ansi_high() RETURNS integer[]
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN ARRAY[8364, 129, 8218, 402, 8222, 8230, 8224, 8225, 710, 8240, 352, 8249, 338, 141, 381, 143,
+             144, 8216, 8217, 8220, 8221, 8226, 8211, 8212, 732, 8482, 353, 8250, 339, 157, 382, 376];
+--
+CREATE OR REPLACE FUNCTION pellmor._ansi_char(code integer) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN chr(CASE WHEN code BETWEEN 128 AND 159 THEN (pellmor._ansi_high())[code - 127] ELSE code END);
+--
+CREATE OR REPLACE FUNCTION pellmor._ansi_code(c text) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN ascii(c) < 128 OR ascii(c) BETWEEN 160 AND 255 THEN ascii(c)
+  WHEN c IS NOT NULL THEN coalesce(array_position(pellmor._ansi_high(), ascii(c)) + 127, 63) END;

@@ -109,8 +109,9 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN sign(v)::integer;
 --
 CREATE OR REPLACE FUNCTION pellmor.sqr(v double precision) RETURNS double precision
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN CASE WHEN v >= 0 THEN sqrt(v) END;
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN v >= 0 THEN sqrt(v)
+  WHEN v < 0 THEN pellmor._refuse('Sqr', 'a negative number (' || pellmor._text(v) || ') has no square root')::double precision END;
 --
 CREATE OR REPLACE FUNCTION pellmor.isnumeric(v text) RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE

@@ -62,22 +62,100 @@ CREATE OR REPLACE FUNCTION pellmor.lcase(v text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN lower(v COLLATE pg_catalog."und-x-icu");
 --
+-- Replace compares text without regard to case unless told 0 (binary), as
+-- an Access query does; the result begins at start; n -1 replaces all.
+-- Every match at once is a regular expression of the text found, each of its
+-- signs escaped, which the planner inlines; a count needs the loop.
+CREATE OR REPLACE FUNCTION pellmor._replace_all(v text, find text, r text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN CASE WHEN find = '' THEN v
+  ELSE regexp_replace(v COLLATE pg_catalog."und-x-icu", regexp_replace(find, '([^[:alnum:]])', '\\\1', 'g'),
+                      replace(r, '\', '\\'), 'gi') END;
+--
+CREATE OR REPLACE FUNCTION pellmor._replace(v text, find text, r text, start bigint, n bigint, text_compare boolean)
+RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  rest text := substr(v, least(start, 2147483647)::integer);
+  hay text;
+  needle text;
+  result text := '';
+  at integer;
+  done bigint := 0;
+BEGIN
+  IF find = '' OR n = 0 THEN
+    RETURN rest;
+  END IF;
+  IF n = -1 THEN
+    RETURN CASE WHEN text_compare THEN pellmor._replace_all(rest, find, r) ELSE replace(rest, find, r) END;
+  END IF;
+  hay := CASE WHEN text_compare THEN lower(rest COLLATE pg_catalog."und-x-icu") ELSE rest END;
+  needle := CASE WHEN text_compare THEN lower(find COLLATE pg_catalog."und-x-icu") ELSE find END;
+  LOOP
+    EXIT WHEN n >= 0 AND done >= n;
+    at := strpos(hay, needle);
+    EXIT WHEN at = 0;
+    result := result || substr(rest, 1, at - 1) || r;
+    rest := substr(rest, at + char_length(needle));
+    hay := substr(hay, at + char_length(needle));
+    done := done + 1;
+  END LOOP;
+  RETURN result || rest;
+END
+$$;
+--
+CREATE OR REPLACE FUNCTION pellmor._replace_checked(v text, find text, r text, start double precision,
+                                                    n double precision, compare double precision)
+RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE
+  WHEN round(start) < 1 THEN pellmor._refuse('Replace', 'the start position must be at least 1, not ' || pellmor._text(start))
+  WHEN round(n) < -1 THEN pellmor._refuse('Replace', 'the count must be -1 (all) or more, not ' || pellmor._text(n))
+  WHEN round(compare) NOT BETWEEN -1 AND 2
+    THEN pellmor._refuse('Replace', 'the compare argument must be 0 (binary) or 1 (text), not ' || pellmor._text(compare))
+  ELSE pellmor._replace(v, find, r, pellmor._whole(start), pellmor._whole(n), round(compare) <> 0) END;
+--
 CREATE OR REPLACE FUNCTION pellmor.replace(v text, find text, replacement text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN pg_catalog.replace(v, find, replacement);
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN pellmor._replace_all(v, find, replacement);
+--
+CREATE OR REPLACE FUNCTION pellmor.replace(v text, find text, replacement text, start double precision) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN pellmor._replace_checked(v, find, replacement, start, -1, 1);
+--
+CREATE OR REPLACE FUNCTION pellmor.replace(v text, find text, replacement text, start double precision,
+                                           n double precision) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN pellmor._replace_checked(v, find, replacement, start, n, 1);
+--
+CREATE OR REPLACE FUNCTION pellmor.replace(v text, find text, replacement text, start double precision,
+                                           n double precision, compare double precision) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN pellmor._replace_checked(v, find, replacement, start, n, compare);
+--
+-- A negative count is refused, as one too long for memory.
+CREATE OR REPLACE FUNCTION pellmor._repeat_count(function_name text, n double precision) RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN round(n) BETWEEN 0 AND 1000000000 THEN round(n)::integer
+  WHEN n IS NOT NULL
+    THEN pellmor._refuse(function_name, 'the count must be 0 to 1000000000, not ' || pellmor._text(n))::integer END;
 --
 CREATE OR REPLACE FUNCTION pellmor.space(n double precision) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN repeat(' ', pellmor._count(n));
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN repeat(' ', pellmor._repeat_count('Space', n));
 --
 CREATE OR REPLACE FUNCTION pellmor.string(n double precision, c text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN CASE WHEN c <> '' THEN repeat(pg_catalog.left(c, 1), pellmor._count(n)) END;
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN n IS NULL OR c IS NULL THEN NULL
+  WHEN pellmor._repeat_count('String', n) IS NOT NULL AND c = ''
+    THEN pellmor._refuse('String', 'the character to repeat is an empty text')
+  ELSE repeat(pg_catalog.left(c, 1), pellmor._repeat_count('String', n)) END;
 --
+-- A code is an ANSI code modulo 256, as Microsoft's reference says.
 CREATE OR REPLACE FUNCTION pellmor.string(n double precision, code double precision) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-RETURN CASE WHEN round(code) BETWEEN 1 AND 65535 AND round(code) NOT BETWEEN 55296 AND 57343
-  THEN repeat(chr(round(code)::integer), pellmor._count(n)) END;
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN n IS NULL OR code IS NULL THEN NULL
+  WHEN pellmor._repeat_count('String', n) IS NOT NULL AND (round(code) < 0 OR mod(round(code)::numeric, 256) = 0)
+    THEN pellmor._refuse('String', pellmor._text(code) || ' is no character code (1 to 255, taken modulo 256)')
+  ELSE repeat(pellmor._ansi_char(mod(round(code)::numeric, 256)::integer), pellmor._repeat_count('String', n)) END;
 --
 CREATE OR REPLACE FUNCTION pellmor.strreverse(v text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE

@@ -63,5 +63,10 @@ void registerFormatFunction(sqlite3* db);
 void registerAggregates(sqlite3* db);
 void registerCollation(sqlite3* db);
 void registerLike(sqlite3* db);
+void registerCharacterFunctions(sqlite3* db);
+void registerConversionFunctions(sqlite3* db);
+void registerMathFunctions(sqlite3* db);
+void registerDayNames(sqlite3* db);
+void registerDateConversions(sqlite3* db);
 
 } // namespace pellmor::data::jet::detail

@@ -1,19 +1,14 @@
 // The SQL face of Jet's date functions: Year, Month, Day, Hour, Minute,
 // Second, Weekday, DatePart, DateAdd, DateDiff, DateSerial, Date, Now, IsDate.
 #include "engines/sqlite/jet/JetArgs.h"
-#include "engines/sqlite/jet/JetDate.h"
+#include "engines/sqlite/jet/JetDateArgs.h"
 
 #include <QDateTime>
 
 #include <sqlite3.h>
 
 namespace pellmor::data::jet::detail {
-namespace {
 
-constexpr int jetTrue = -1;
-
-// A date argument: ISO text as the program stores it, or a number taken as
-// Jet's date serial. Anything else is no date.
 std::optional<JetDateTime> dateOf(sqlite3_value* value)
 {
     switch (sqlite3_value_type(value)) {
@@ -26,6 +21,10 @@ std::optional<JetDateTime> dateOf(sqlite3_value* value)
         return parseIsoDate(*textOf(value));
     }
 }
+
+namespace {
+
+constexpr int jetTrue = -1;
 
 // A bad interval is a mistake in the query, not in the data: it fails the
 // statement rather than giving NULL on every row. When there is no interval,
@@ -156,9 +155,9 @@ void registerDateFunctions(sqlite3* db)
     defineScalar(db, "Hour", 1, part<Interval::Hour>, Purity::Deterministic);
     defineScalar(db, "Minute", 1, part<Interval::Minute>, Purity::Deterministic);
     defineScalar(db, "Second", 1, part<Interval::Second>, Purity::Deterministic);
-    // Weekday and the week intervals read the locale's first day when given 0.
+    // Weekday with its first day of the week is with WeekdayName (JetDayNames.cpp).
     defineScalar(db, "Weekday", 1, part<Interval::Weekday>, Purity::Deterministic);
-    defineScalar(db, "Weekday", 2, part<Interval::Weekday>, Purity::Volatile);
+    // The week intervals read the locale's first day when given 0.
     defineScalar(db, "DatePart", 2, datePartFunction, Purity::Deterministic);
     defineScalar(db, "DatePart", 3, datePartFunction, Purity::Volatile);
     defineScalar(db, "DateAdd", 3, dateAddFunction, Purity::Deterministic);

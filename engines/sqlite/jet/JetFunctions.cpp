@@ -14,6 +14,11 @@ void registerJetFunctions(sqlite3* db)
     detail::registerAggregates(db);
     detail::registerCollation(db);
     detail::registerLike(db);
+    detail::registerCharacterFunctions(db);
+    detail::registerConversionFunctions(db);
+    detail::registerMathFunctions(db);
+    detail::registerDayNames(db);
+    detail::registerDateConversions(db);
 }
 
 } // namespace pellmor::data::jet

@@ -10,13 +10,16 @@
 // Errors: where Jet shows "#Error" in one cell of a query's result (CLng("abc"),
 // a date that is none, Left(s, -1)), the function returns NULL for that row and
 // the query goes on. A mistake in the query itself (an unknown DatePart interval,
-// Switch with an odd count of arguments) fails the statement.
+// Switch with an odd count of arguments) fails the statement, and so does a
+// value the VBA functions refuse (CByte(300), Chr(-1), Sqr(-1), Log(0)), with
+// the function and the reason: a NULL there would pass for a missing value.
 //
 // IsNull, Left and Right are keywords of SQLite's grammar (x ISNULL, LEFT JOIN):
 // a call must quote the name, "Left"(s, 2), or SQLite refuses the statement.
 //
 // Registering overrides SQLite's own functions of the same names and argument
 // counts on that connection (round, replace, trim, instr, abs, date, format,
+// hex, exp, log, which is the natural logarithm as in Jet, sin, cos, tan,
 // like, which ignores case beyond A-Z as Jet does):
 // register only on connections that run translated Jet SQL.
 #pragma once

@@ -1,5 +1,5 @@
 // Jet's numbers: Val, the conversions CStr, CLng, CInt and CDbl, and Int, Fix,
-// Round, Abs, Sgn and Sqr.
+// Round, Abs and Sgn.
 #include "engines/sqlite/jet/JetArgs.h"
 #include "engines/sqlite/jet/JetDecimal.h"
 
@@ -158,14 +158,6 @@ void sgn(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int(context, *number > 0 ? 1 : *number < 0 ? -1 : 0);
 }
 
-void sqr(sqlite3_context* context, int, sqlite3_value** argv)
-{
-    const auto number = numberOf(argv[0]);
-    if (!number || *number < 0)
-        return sqlite3_result_null(context);
-    resultNumber(context, std::sqrt(*number));
-}
-
 // IsNumeric(NULL) is False in Jet, not NULL.
 void isNumeric(sqlite3_context* context, int, sqlite3_value** argv)
 {
@@ -188,7 +180,6 @@ void registerNumberFunctions(sqlite3* db)
     defineScalar(db, "Round", 2, round, Purity::Deterministic);
     defineScalar(db, "Abs", 1, abs, Purity::Deterministic);
     defineScalar(db, "Sgn", 1, sgn, Purity::Deterministic);
-    defineScalar(db, "Sqr", 1, sqr, Purity::Deterministic);
     defineScalar(db, "IsNumeric", 1, isNumeric, Purity::Deterministic);
 }
 

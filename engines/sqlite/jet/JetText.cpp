@@ -1,7 +1,9 @@
 // Jet's text functions. Positions and lengths count characters, never bytes:
 // Mid("Müller", 2, 3) is "üll". Jet counts UTF-16 code units, as QString does,
 // so a character outside the Basic Multilingual Plane counts as two here too.
+#include "engines/sqlite/jet/JetAnsi.h"
 #include "engines/sqlite/jet/JetArgs.h"
+#include "engines/sqlite/jet/JetRefusal.h"
 
 #include <sqlite3.h>
 
@@ -143,48 +145,105 @@ void changeCase(sqlite3_context* context, int, sqlite3_value** argv)
     resultText(context, Upper ? text->toUpper() : text->toLower());
 }
 
-// Replace(s, find, with) compares case-sensitively, as Jet's default (binary)
-// compare does; an empty find leaves s as it is.
-void replace(sqlite3_context* context, int, sqlite3_value** argv)
+// Replace(s, find, with[, start[, count[, compare]]]) compares text without
+// regard to case unless compare is 0 (binary), as an Access query does. The
+// result begins at start: Replace("abc", "b", "x", 2) is "xc". An empty find
+// or a count of 0 leaves the text as it is; count -1 replaces every match.
+void replace(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
+    long long start = 1;
+    long long count = -1;
+    auto sensitivity = Qt::CaseInsensitive;
+    if (argc >= 4 && !isNull(argv[3])) {
+        const auto given = wholeOf(argv[3]);
+        if (!given || *given < 1)
+            return refuse(context, "Replace", QStringLiteral("the start position must be at least 1, not %1")
+                                                  .arg(*textOf(argv[3])));
+        start = *given;
+    }
+    if (argc >= 5 && !isNull(argv[4])) {
+        const auto given = wholeOf(argv[4]);
+        if (!given || *given < -1)
+            return refuse(context, "Replace", QStringLiteral("the count must be -1 (all) or more, not %1")
+                                                  .arg(*textOf(argv[4])));
+        count = *given;
+    }
+    if (argc == 6 && !isNull(argv[5])) {
+        const auto compare = wholeOf(argv[5]);
+        if (!compare || *compare < -1 || *compare > 2)
+            return refuse(context, "Replace",
+                          QStringLiteral("the compare argument must be 0 (binary) or 1 (text), not %1")
+                              .arg(*textOf(argv[5])));
+        if (*compare == 0)
+            sensitivity = Qt::CaseSensitive;
+    }
     const auto text = textOf(argv[0]);
     const auto find = textOf(argv[1]);
     const auto with = textOf(argv[2]);
-    if (!text || !find || !with)
+    if (!text || !find || !with || (argc >= 4 && isNull(argv[3])) || (argc >= 5 && isNull(argv[4])) ||
+        (argc == 6 && isNull(argv[5])))
         return sqlite3_result_null(context);
-    QString result = *text;
-    if (!find->isEmpty())
-        result.replace(*find, *with, Qt::CaseSensitive);
+    const QString rest = text->mid(clampSize(start - 1, text->size()));
+    if (find->isEmpty() || count == 0)
+        return resultText(context, rest);
+    QString result;
+    qsizetype from = 0;
+    for (long long done = 0; count < 0 || done < count; ++done) {
+        const qsizetype at = rest.indexOf(*find, from, sensitivity);
+        if (at < 0)
+            break;
+        result += QStringView(rest).mid(from, at - from);
+        result += *with;
+        from = at + find->size();
+    }
+    result += QStringView(rest).mid(from);
     resultText(context, result);
+}
+
+// Jet refuses a negative count; a text beyond a thousand million characters
+// would not fit in memory, so it is refused as well rather than cut.
+std::optional<qsizetype> repeatCount(sqlite3_context* context, const char* function, sqlite3_value* value)
+{
+    const auto count = wholeOf(value);
+    if (!count || *count < 0 || *count > 1'000'000'000) {
+        refuse(context, function, QStringLiteral("the count must be 0 to 1000000000, not %1").arg(*textOf(value)));
+        return std::nullopt;
+    }
+    return static_cast<qsizetype>(*count);
 }
 
 void space(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    const auto count = wholeOf(argv[0]);
-    if (!count || *count < 0 || *count > 1'000'000'000)
+    if (isNull(argv[0]))
         return sqlite3_result_null(context);
-    resultText(context, QString(static_cast<qsizetype>(*count), QLatin1Char(' ')));
+    if (const auto count = repeatCount(context, "Space", argv[0]))
+        resultText(context, QString(*count, QLatin1Char(' ')));
 }
 
-// String(3, "ab") repeats the first character: "aaa"; String(3, 65) too: "AAA".
+// String(3, "ab") repeats the first character: "aaa". A number is an ANSI
+// code, taken modulo 256 as Microsoft's reference says: String(3, 321) is
+// "AAA". Code 0 cannot be stored (see Chr) and is refused with the rest.
 void string(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    const auto count = wholeOf(argv[0]);
-    if (!count || *count < 0 || *count > 1'000'000'000 || isNull(argv[1]))
+    if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(context);
+    const auto count = repeatCount(context, "String", argv[0]);
+    if (!count)
+        return;
     QChar character;
     if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         const auto text = textOf(argv[1]);
         if (text->isEmpty())
-            return sqlite3_result_null(context);
+            return refuse(context, "String", QStringLiteral("the character to repeat is an empty text"));
         character = text->front();
     } else {
         const auto code = wholeOf(argv[1]);
-        if (!code || *code < 0 || *code > 0xFFFF)
-            return sqlite3_result_null(context);
-        character = QChar(static_cast<char16_t>(*code));
+        if (!code || *code < 0 || *code % 256 == 0)
+            return refuse(context, "String", QStringLiteral("%1 is no character code (1 to 255, taken modulo 256)")
+                                                 .arg(*textOf(argv[1])));
+        character = ansiCharacter(static_cast<int>(*code % 256));
     }
-    resultText(context, QString(static_cast<qsizetype>(*count), character));
+    resultText(context, QString(*count, character));
 }
 
 void strReverse(sqlite3_context* context, int, sqlite3_value** argv)
@@ -215,7 +274,8 @@ void registerTextFunctions(sqlite3* db)
     defineScalar(db, "RTrim", 1, trim<false, true>, Purity::Volatile);
     defineScalar(db, "UCase", 1, changeCase<true>, Purity::Volatile);
     defineScalar(db, "LCase", 1, changeCase<false>, Purity::Volatile);
-    defineScalar(db, "Replace", 3, replace, Purity::Volatile);
+    for (int argc = 3; argc <= 6; ++argc)
+        defineScalar(db, "Replace", argc, replace, Purity::Volatile);
     defineScalar(db, "Space", 1, space, Purity::Deterministic);
     defineScalar(db, "String", 2, string, Purity::Volatile);
     defineScalar(db, "StrReverse", 1, strReverse, Purity::Volatile);

@@ -5,6 +5,7 @@
 #include "engines/ConnectionString.h"
 #include "engines/DbError.h"
 #include "engines/JetFunctionCases.h"
+#include "engines/VbaFunctionCases.h"
 #include "engines/postgres/PostgresConnect.h"
 #include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresErrors.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 
 using namespace pellmor::data;
@@ -168,13 +170,15 @@ private slots:
     {
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("expected");
-        for (const auto& c : pellmor::test::jetFunctionCases) {
-            if (!c.jet)
-                continue;
-            const char* jet = c.jet == pellmor::test::sameAsSqlite ? c.sqlite : c.jet;
-            QTest::newRow(c.name) << QString::fromUtf8(jet)
-                                  << QString::fromUtf8(c.serverExpected ? c.serverExpected : c.expected);
-        }
+        using Cases = std::span<const pellmor::test::JetFunctionCase>;
+        for (const Cases table : {Cases(pellmor::test::jetFunctionCases), Cases(pellmor::test::vbaFunctionCases)})
+            for (const auto& c : table) {
+                if (!c.jet)
+                    continue;
+                const char* jet = c.jet == pellmor::test::sameAsSqlite ? c.sqlite : c.jet;
+                QTest::newRow(c.name) << QString::fromUtf8(jet)
+                                      << QString::fromUtf8(c.serverExpected ? c.serverExpected : c.expected);
+            }
     }
 
     void evaluates()
@@ -188,6 +192,26 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("the translation refused it: ") + QString::fromUtf8(error.what())));
         }
         QCOMPARE(valueOf(conn_.get(), sql), expected);
+    }
+
+    void refusesWithTheReason_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reason");
+        for (const auto& c : pellmor::test::vbaRefusalCases)
+            QTest::newRow(c.jet) << QString::fromUtf8(c.jet) << QString::fromUtf8(c.reason);
+    }
+
+    void refusesWithTheReason()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QString, reason);
+        PGresult* result = PQexec(conn_.get(), translated(jet.toUtf8().constData()).c_str());
+        const QString status = QString::fromUtf8(PQresStatus(PQresultStatus(result)));
+        const char* message = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        const QString primary = message ? QString::fromUtf8(message) : status;
+        PQclear(result);
+        QCOMPARE(primary, reason);
     }
 
     // What the shared cases ask in SQLite's own SQL, asked in the server's.
@@ -318,7 +342,7 @@ private slots:
             "InStr(1, 'ÄÖÜ', 'ö')", "InStr(1, 'ÄÖÜ', 'ö', 0)", "InStr(1, 'ÄÖÜ', 'ö', 1)", "InStr(4, 'abc', '')",
             "Trim('')", "Trim('   ')", "LTrim(' x ')", "RTrim(' x ')", "UCase('straße')", "LCase('ÀÉÎ')",
             "UCase(1.5)", "Replace('abc', '', 'x')", "Replace('aaa', 'aa', 'b')", "Replace('a.b', '.', '')",
-            "Space(0)", "Space(-1)", "String(0, 'a')", "String(2, '')", "String(3, 65)", "String(2, 'äb')",
+            "Space(0)", "String(0, 'a')", "String(3, 65)", "String(2, 'äb')",
             "StrReverse('')", "StrReverse(123)",
             "Val('')", "Val('-.5')", "Val('+3')", "Val('1e')", "Val('1e+')", "Val('2d3')", "Val('1.2.3')",
             "Val('&hff')", "Val('&O777')", "Val('&Hxyz')", "Val('12,5')", "Val(' - 4')", "Val(7.25)",
@@ -328,17 +352,28 @@ private slots:
             "Int('3.7')", "Fix(3.7)", "Fix('-3.7')", "Round(-3.5)", "Round(1.005, 2)", "Round(2.345, 2)",
             "Round(-0.125, 2)", "Round(5, 2)", "Round(1234.5678, 1)", "Round(0.5)", "Round(1.5)", "Round(2.5, -1)",
             "Round('2.5')", "Abs(-0.5)", "Abs('-3')", "Abs('x')", "Sgn(0)", "Sgn(3)", "Sgn('-2')", "Sqr(16)",
-            "Sqr(-1)", "Sqr(2)", "IsNumeric('')", "IsNumeric(' 5 ')", "IsNumeric('.5')", "IsNumeric('5.')",
+            "Sqr(2)", "IsNumeric('')", "IsNumeric(' 5 ')", "IsNumeric('.5')", "IsNumeric('5.')",
             "IsNumeric(5)", "IsNumeric(NULL)", "IsNumeric('1e5')", "IsNumeric('e5')",
             "Year(#2024-03-15 06:07:08#)", "Minute('2024-03-15 06:07:08')", "Second('2024-03-15 06:07')",
             "Hour('2024-03-15T18:30')", "Year('2024-02-30')", "Year(' 2024-03-15 ')", "Year('2024-3-15')",
             "Year('2024-03-15 24:00:00')", "Year(45366)", "Day(45366.75)", "Hour(45366.75)", "Year(-1)",
-            "Weekday('2024-03-15', 0)", "Weekday('2024-03-15', 7)", "Weekday('2024-03-15', 8)",
-            "Weekday(#2024-03-17#, 2)", "IsDate('2024-03-15 06:07')", "IsDate('2024-13-01')", "IsDate('')",
+            "Weekday('2024-03-15', 0)", "Weekday('2024-03-15', 7)", "Weekday(#2024-03-17#, 2)",
+            "IsDate('2024-03-15 06:07')", "IsDate('2024-13-01')", "IsDate('')",
             "IsDate(45366)", "IsDate(NULL)", "IsDate('0000-01-01')", "DateSerial(2024, 2, 30)",
             "DateSerial(2024, -1, 1)", "DateSerial(99, 12, 31)", "DateSerial(30, 1, 1)", "DateSerial(29, 1, 1)",
             "DateSerial(2024, 1, -30)", "DateSerial(2024.5, 1, 1)", "DateSerial(100, 1, 1)", "DateSerial(2024, 1, 1)",
-            "DateSerial(9999, 12, 32)", "DateSerial(2024, 25, 400)"};
+            "DateSerial(9999, 12, 32)", "DateSerial(2024, 25, 400)",
+            "InStrRev('aXa', 'a', 2)", "InStrRev(12345, '3')", "InStrRev('abc', 'abcd')", "InStrRev('aXa', 'x', -1, 2)",
+            "StrComp('abc', 'abd', 0)", "StrConv(12.5, 1)", "StrConv('a b', 3, 1031)",
+            "Asc(7)", "AscW('a')", "Chr(159)", "Chr(1.5)", "ChrW(-1)", "Replace('aAa', 'A', 'b', 2, 1, 0)",
+            "Replace('abc', 'b', 'x', 1, 0)", "Hex(0)", "Hex(-2147483648)", "Hex('26')",
+            "Oct(8.5)", "Oct(0)", "CByte('255')", "CByte(-0.5)", "CCur(-2.00005)", "CCur('1.23455')",
+            "CSng(123456789)", "CSng(-0.000123456789)", "CSng(0)", "CDec(1.5)", "CBool(' true ')", "CBool('x')",
+            "CBool(-0.5)", "Exp(-1)", "Log(10)", "Atn(-1)", "Sin(1)", "Cos(1)", "Tan(0.5)", "Sqr('2.25')",
+            "Partition(0, 0, 1, 1)", "Partition(7, 5, 9, 10)", "Partition(-5, 0, 9, 3)", "Partition(9, 0, 9, 3)",
+            "Weekday('2024-03-15', 1)", "WeekdayName(7, -1, 7)", "WeekdayName(3, 0, 1)", "MonthName(12, 0)",
+            "MonthName(1.5)", "TimeSerial(25, 0, 0)", "TimeSerial(0, 0, -1)", "TimeValue(45366.75)",
+            "DateValue(45366.75)", "CDate('6:07')", "CDate('24:00')", "TimeValue('2024-03-15')"};
         const char* dates[] = {"'2024-03-15 06:07:08'", "#2023-12-31 23:59:59#", "'2024-01-01'", "'2024-12-29'",
                                "45366.5"};
         const char* intervals[] = {"yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s", " M "};

@@ -2,6 +2,7 @@
 // the text of its single value. The locale is German throughout, so that the
 // cases pin separators and month names.
 #include "engines/JetFunctionCases.h"
+#include "engines/VbaFunctionCases.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/JetFunctionNames.h"
 
@@ -72,6 +73,8 @@ private slots:
         // The cases are shared with the test of the PostgreSQL functions.
         for (const auto& c : pellmor::test::jetFunctionCases)
             QTest::newRow(c.name) << QString::fromUtf8(c.sqlite) << QString::fromUtf8(c.expected);
+        for (const auto& c : pellmor::test::vbaFunctionCases)
+            QTest::newRow(c.name) << QString::fromUtf8(c.sqlite) << QString::fromUtf8(c.expected);
     }
 
     void evaluates()
@@ -79,6 +82,26 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, expected);
         QCOMPARE(value(sql), expected);
+    }
+
+    void refusesWithTheReason_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("reason");
+        for (const auto& c : pellmor::test::vbaRefusalCases)
+            QTest::newRow(c.jet) << QString::fromUtf8(c.jet) << QString::fromUtf8(c.reason);
+    }
+
+    void refusesWithTheReason()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, reason);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
+        const int rc = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        QCOMPARE(rc, SQLITE_ERROR);
+        QCOMPARE(QString::fromUtf8(sqlite3_errmsg(db)), reason);
     }
 };
 

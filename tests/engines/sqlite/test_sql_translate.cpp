@@ -4,6 +4,7 @@
 // rows translated as run directly; refusals keep their message and position.
 #include "check/CheckQueries.h"
 #include "engines/DialectCases.h"
+#include "engines/VbaDialectCases.h"
 #include "engines/sqlite/SqliteTarget.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "export/Download.h"
@@ -142,6 +143,8 @@ private slots:
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
         for (const pellmor::test::DialectCase& c : pellmor::test::queryCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
+        for (const pellmor::test::DialectCase& c : pellmor::test::vbaDialectCases())
             QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
     }
     void givesJetsRows()

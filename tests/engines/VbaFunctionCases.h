@@ -1,0 +1,201 @@
+// The cases of the VBA functions an Access query offers beyond the first
+// catalogue: each a query, its single value, NULL given, and its edges, run
+// like JetFunctionCases.h on SQLite (test_jet_functions) and through the
+// translation on the server (test_postgres_jet_functions). The expected
+// values are those of Microsoft's VBA reference, its examples where it has
+// them ("reference"), under the program's German locale.
+#pragma once
+
+#include "engines/JetFunctionCases.h"
+
+namespace pellmor::test {
+
+inline const JetFunctionCase vbaFunctionCases[] = {
+    // InStrRev compares binary unless told otherwise; the reference's
+    // examples search "XXpXXpXXPXXP".
+    {"InStrRev from the end", "SELECT InStrRev('XXpXXpXXPXXP', 'P')", sameAsSqlite, "12"},
+    {"InStrRev reference start 10 binary", "SELECT InStrRev('XXpXXpXXPXXP', 'P', 10, 0)", sameAsSqlite, "9"},
+    {"InStrRev reference binary by default", "SELECT InStrRev('XXpXXpXXPXXP', 'P', 8)", sameAsSqlite, "0"},
+    {"InStrRev text compare", "SELECT InStrRev('XXpXXpXXPXXP', 'P', 8, 1)", sameAsSqlite, "6"},
+    {"InStrRev umlaut text", "SELECT InStrRev('Müller MÜLLER', 'ü', -1, 1)", sameAsSqlite, "9"},
+    {"InStrRev empty match is start", "SELECT InStrRev('abc', '', 2)", sameAsSqlite, "2"},
+    {"InStrRev empty text", "SELECT InStrRev('', 'a')", sameAsSqlite, "0"},
+    {"InStrRev start past end", "SELECT InStrRev('abc', 'c', 5)", sameAsSqlite, "0"},
+    {"InStrRev NULL", "SELECT InStrRev(NULL, 'a')", sameAsSqlite, jetNull},
+    {"InStrRev start 0 refused", "SELECT InStrRev('abc', 'c', 0)", sameAsSqlite, jetFailed},
+    {"InStrRev start NULL refused", "SELECT InStrRev('abc', 'c', NULL)", sameAsSqlite, jetFailed},
+    // InStr and Replace compare text in a query (Option Compare Database)
+    // unless their compare is 0.
+    {"InStr umlaut text", "SELECT InStr('MÜLLER', 'ü')", sameAsSqlite, "2"},
+    {"InStr umlaut binary", "SELECT InStr(1, 'MÜLLER', 'ü', 0)", sameAsSqlite, "0"},
+    {"Replace binary", "SELECT Replace('aAa', 'a', 'x', 1, -1, 0)", sameAsSqlite, "xAx"},
+    {"Replace umlaut text", "SELECT Replace('Müller MÜLLER', 'ü', 'ue')", sameAsSqlite, "Mueller MueLLER"},
+    {"Replace result begins at start", "SELECT Replace('abcabc', 'B', 'x', 3)", sameAsSqlite, "caxc"},
+    {"Replace dot is plain", "SELECT Replace('a.b.c', '.', '-')", sameAsSqlite, "a-b-c"},
+    {"Replace backslash and ampersand are plain", "SELECT Replace('x+y*z', '+Y*', '\\&')", sameAsSqlite, "x\\&z"},
+    {"Replace count", "SELECT Replace('aaaa', 'A', 'b', 1, 2)", sameAsSqlite, "bbaa"},
+    {"Replace start past end", "SELECT Replace('abc', 'a', 'b', 9)", sameAsSqlite, ""},
+    {"Replace NULL", "SELECT Replace(NULL, 'a', 'b')", sameAsSqlite, jetNull},
+    {"Replace start 0 refused", "SELECT Replace('abc', 'a', 'b', 0)", sameAsSqlite, jetFailed},
+    // StrComp: -1, 0 or 1; text compare without a compare argument.
+    {"StrComp text equal", "SELECT StrComp('Müller', 'MÜLLER')", sameAsSqlite, "0"},
+    {"StrComp binary umlaut", "SELECT StrComp('Müller', 'MÜLLER', 0)", sameAsSqlite, "1"},
+    {"StrComp text less", "SELECT StrComp('a', 'B')", sameAsSqlite, "-1"},
+    {"StrComp binary capitals first", "SELECT StrComp('a', 'B', 0)", sameAsSqlite, "1"},
+    {"StrComp longer", "SELECT StrComp('ab', 'A', 1)", sameAsSqlite, "1"},
+    {"StrComp NULL", "SELECT StrComp(NULL, 'a')", sameAsSqlite, jetNull},
+    {"StrComp compare 5 refused", "SELECT StrComp('a', 'b', 5)", sameAsSqlite, jetFailed},
+    // StrConv: vbUpperCase 1, vbLowerCase 2, vbProperCase 3; a hyphen starts no word.
+    {"StrConv upper", "SELECT StrConv('müller', 1)", sameAsSqlite, "MÜLLER"},
+    {"StrConv lower", "SELECT StrConv('ÄBC', 2)", sameAsSqlite, "äbc"},
+    {"StrConv proper", "SELECT StrConv('hANS-peter  müller', 3)", sameAsSqlite, "Hans-peter  Müller"},
+    {"StrConv empty", "SELECT StrConv('', 3)", sameAsSqlite, ""},
+    {"StrConv NULL", "SELECT StrConv(NULL, 1)", sameAsSqlite, jetNull},
+    {"StrConv Unicode refused", "SELECT StrConv('a', 64)", sameAsSqlite, jetFailed},
+    // Asc and Chr in Windows-1252 (128 is the euro sign); AscW and ChrW in UTF-16.
+    {"Asc", "SELECT Asc('Abc')", sameAsSqlite, "65"},
+    {"Asc euro ANSI", "SELECT Asc('€')", sameAsSqlite, "128"},
+    {"Asc not in code page", "SELECT Asc('Ω')", sameAsSqlite, "63"},
+    {"Asc NULL", "SELECT Asc(NULL)", sameAsSqlite, jetNull},
+    {"Asc empty refused", "SELECT Asc('')", sameAsSqlite, jetFailed},
+    {"AscW euro", "SELECT AscW('€')", sameAsSqlite, "8364"},
+    {"AscW Integer sign", "SELECT AscW('가')", sameAsSqlite, "-21504"},
+    {"Chr", "SELECT Chr(65)", sameAsSqlite, "A"},
+    {"Chr euro ANSI", "SELECT Chr(128)", sameAsSqlite, "€"},
+    {"Chr umlaut", "SELECT Chr(252)", sameAsSqlite, "ü"},
+    {"Chr NULL", "SELECT Chr(NULL)", sameAsSqlite, jetNull},
+    {"Chr -1 refused", "SELECT Chr(-1)", sameAsSqlite, jetFailed},
+    {"Chr 256 refused", "SELECT Chr(256)", sameAsSqlite, jetFailed},
+    {"ChrW euro", "SELECT ChrW(8364)", sameAsSqlite, "€"},
+    {"ChrW negative counts from 65536", "SELECT ChrW(-21504)", sameAsSqlite, "가"},
+    {"ChrW surrogate refused", "SELECT ChrW(55296)", sameAsSqlite, jetFailed},
+    // Space, String and StrReverse
+    {"Space NULL", "SELECT Space(NULL)", sameAsSqlite, jetNull},
+    {"Space negative refused", "SELECT Space(-1)", sameAsSqlite, jetFailed},
+    {"String reference code modulo 256", "SELECT String(3, 321)", sameAsSqlite, "AAA"},
+    {"String ANSI code", "SELECT String(2, 128)", sameAsSqlite, "€€"},
+    {"String NULL", "SELECT String(NULL, 'a')", sameAsSqlite, jetNull},
+    {"String empty character refused", "SELECT String(2, '')", sameAsSqlite, jetFailed},
+    {"String negative refused", "SELECT String(-1, 'a')", sameAsSqlite, jetFailed},
+    {"StrReverse empty", "SELECT StrReverse('')", sameAsSqlite, ""},
+    {"StrReverse NULL", "SELECT StrReverse(NULL)", sameAsSqlite, jetNull},
+    // Hex and Oct round half to even and write a negative Long in 32 bits.
+    {"Hex", "SELECT Hex(255)", sameAsSqlite, "FF"},
+    {"Hex reference 459", "SELECT Hex(459)", sameAsSqlite, "1CB"},
+    {"Hex negative", "SELECT Hex(-1)", sameAsSqlite, "FFFFFFFF"},
+    {"Hex rounds half even", "SELECT Hex(2.5)", sameAsSqlite, "2"},
+    {"Hex NULL", "SELECT Hex(NULL)", sameAsSqlite, jetNull},
+    {"Hex overflow refused", "SELECT Hex(4294967296)", sameAsSqlite, jetFailed},
+    {"Oct reference 459", "SELECT Oct(459)", sameAsSqlite, "713"},
+    {"Oct negative", "SELECT Oct(-1)", sameAsSqlite, "37777777777"},
+    {"Oct NULL", "SELECT Oct(NULL)", sameAsSqlite, jetNull},
+    // Conversions: beyond the type's range Jet overflows.
+    {"CByte half even", "SELECT CByte(254.5)", sameAsSqlite, "254"},
+    {"CByte text", "SELECT CByte('12')", sameAsSqlite, "12"},
+    {"CByte NULL", "SELECT CByte(NULL)", sameAsSqlite, jetNull},
+    {"CByte 300 refused", "SELECT CByte(300)", sameAsSqlite, jetFailed},
+    {"CByte negative refused", "SELECT CByte(-1)", sameAsSqlite, jetFailed},
+    {"CCur four decimals", "SELECT CCur(1.23456)", sameAsSqlite, "1.2346"},
+    {"CCur half even", "SELECT CCur(1.00005)", sameAsSqlite, "1"},
+    {"CCur NULL", "SELECT CCur(NULL)", sameAsSqlite, jetNull},
+    {"CCur overflow refused", "SELECT CCur(1e16)", sameAsSqlite, jetFailed},
+    {"CSng seven digits", "SELECT CSng(1.23456789)", sameAsSqlite, "1.234568"},
+    {"CSng tenth", "SELECT CSng(0.1)", sameAsSqlite, "0.1"},
+    {"CSng NULL", "SELECT CSng(NULL)", sameAsSqlite, jetNull},
+    {"CSng overflow refused", "SELECT CSng(1e39)", sameAsSqlite, jetFailed},
+    {"CDec", "SELECT CDec('0.1')", sameAsSqlite, "0.1"},
+    {"CDec NULL", "SELECT CDec(NULL)", sameAsSqlite, jetNull},
+    {"CDec overflow refused", "SELECT CDec(1e30)", sameAsSqlite, jetFailed},
+    {"CBool number", "SELECT CBool(5)", sameAsSqlite, "-1"},
+    {"CBool zero", "SELECT CBool(0)", sameAsSqlite, "0"},
+    {"CBool text", "SELECT CBool('False')", sameAsSqlite, "0"},
+    {"CBool NULL", "SELECT CBool(NULL)", sameAsSqlite, jetNull},
+    {"IsNumeric NULL", "SELECT IsNumeric(NULL)", sameAsSqlite, "0"},
+    {"IsNumeric empty", "SELECT IsNumeric('')", sameAsSqlite, "0"},
+    {"IsDate ISO", "SELECT IsDate('2024-03-15 06:30:00')", sameAsSqlite, "-1"},
+    {"IsDate NULL", "SELECT IsDate(NULL)", sameAsSqlite, "0"},
+    // Mathematics; Log is the natural logarithm.
+    {"Sgn zero", "SELECT Sgn(0)", sameAsSqlite, "0"},
+    {"Sgn NULL", "SELECT Sgn(NULL)", sameAsSqlite, jetNull},
+    {"Sqr", "SELECT Sqr(16)", sameAsSqlite, "4"},
+    {"Sqr NULL", "SELECT Sqr(NULL)", sameAsSqlite, jetNull},
+    {"Sqr -1 refused", "SELECT Sqr(-1)", sameAsSqlite, jetFailed},
+    {"Exp 0", "SELECT Exp(0)", sameAsSqlite, "1"},
+    {"Exp 1", "SELECT Round(Exp(1), 10)", sameAsSqlite, "2.7182818285"},
+    {"Exp NULL", "SELECT Exp(NULL)", sameAsSqlite, jetNull},
+    {"Exp overflow refused", "SELECT Exp(710)", sameAsSqlite, jetFailed},
+    {"Log natural", "SELECT Round(Log(Exp(2)), 10)", sameAsSqlite, "2"},
+    {"Log NULL", "SELECT Log(NULL)", sameAsSqlite, jetNull},
+    {"Log 0 refused", "SELECT Log(0)", sameAsSqlite, jetFailed},
+    {"Log negative refused", "SELECT Log(-1)", sameAsSqlite, jetFailed},
+    {"Atn reference pi", "SELECT Round(4 * Atn(1), 10)", sameAsSqlite, "3.1415926536"},
+    {"Sin", "SELECT Round(Sin(2 * Atn(1)), 10)", sameAsSqlite, "1"},
+    {"Cos", "SELECT Cos(0)", sameAsSqlite, "1"},
+    {"Tan", "SELECT Round(Tan(Atn(1)), 10)", sameAsSqlite, "1"},
+    {"Sin NULL", "SELECT Sin(NULL)", sameAsSqlite, jetNull},
+    // Partition: the reference's table (start, stop, interval) = (0, 99, 5),
+    // (20, 199, 10) and (100, 1010, 20), each side as wide as stop + 1.
+    {"Partition reference before first", "SELECT Partition(-1, 0, 99, 5)", sameAsSqlite, "   : -1"},
+    {"Partition reference first", "SELECT Partition(3, 0, 99, 5)", sameAsSqlite, "  0:  4"},
+    {"Partition reference last", "SELECT Partition(99, 0, 99, 5)", sameAsSqlite, " 95: 99"},
+    {"Partition reference after last", "SELECT Partition(100, 0, 99, 5)", sameAsSqlite, "100:   "},
+    {"Partition reference 20 to 199", "SELECT Partition(195, 20, 199, 10)", sameAsSqlite, "190:199"},
+    {"Partition reference short last range", "SELECT Partition(1005, 100, 1010, 20)", sameAsSqlite, "1000:1010"},
+    {"Partition reference before 100", "SELECT Partition(5, 100, 1010, 20)", sameAsSqlite, "    :  99"},
+    {"Partition reference interval 1", "SELECT Partition(100, 0, 1000, 1)", sameAsSqlite, " 100: 100"},
+    {"Partition rounds half even", "SELECT Partition(9.5, 0, 9, 5)", sameAsSqlite, "10:  "},
+    {"Partition NULL", "SELECT Partition(NULL, 0, 99, 5)", sameAsSqlite, jetNull},
+    {"Partition stop not above start refused", "SELECT Partition(5, 10, 5, 1)", sameAsSqlite, jetFailed},
+    {"Partition interval 0 refused", "SELECT Partition(5, 0, 10, 0)", sameAsSqlite, jetFailed},
+    // Dates: 2024-03-17 is a Sunday.
+    {"Weekday Monday first", "SELECT Weekday('2024-03-17', 2)", sameAsSqlite, "7"},
+    {"Weekday locale first", "SELECT Weekday('2024-03-17', 0)", sameAsSqlite, "7"},
+    {"Weekday NULL", "SELECT Weekday(NULL, 2)", sameAsSqlite, jetNull},
+    {"Weekday first day 8 refused", "SELECT Weekday('2024-03-15', 8)", sameAsSqlite, jetFailed},
+    {"WeekdayName Sunday first", "SELECT WeekdayName(1)", sameAsSqlite, "Sonntag"},
+    {"WeekdayName abbreviated", "SELECT WeekdayName(2, -1)", sameAsSqlite, "Mo"},
+    {"WeekdayName Monday first", "SELECT WeekdayName(7, 0, 2)", sameAsSqlite, "Sonntag"},
+    {"WeekdayName locale first", "SELECT WeekdayName(1, 0, 0)", sameAsSqlite, "Montag"},
+    {"WeekdayName NULL", "SELECT WeekdayName(NULL)", sameAsSqlite, jetNull},
+    {"WeekdayName 8 refused", "SELECT WeekdayName(8)", sameAsSqlite, jetFailed},
+    {"WeekdayName first day 9 refused", "SELECT WeekdayName(1, 0, 9)", sameAsSqlite, jetFailed},
+    {"MonthName", "SELECT MonthName(3)", sameAsSqlite, "März"},
+    {"MonthName abbreviated", "SELECT MonthName(3, -1)", sameAsSqlite, "Mär"},
+    {"MonthName NULL", "SELECT MonthName(NULL)", sameAsSqlite, jetNull},
+    {"MonthName 13 refused", "SELECT MonthName(13)", sameAsSqlite, jetFailed},
+    {"MonthName 0 refused", "SELECT MonthName(0)", sameAsSqlite, jetFailed},
+    {"Minute", "SELECT Minute('2024-03-15 06:30:45')", sameAsSqlite, "30"},
+    {"Hour NULL", "SELECT Hour(NULL)", sameAsSqlite, jetNull},
+    {"Second of a date alone", "SELECT Second('2024-03-15')", sameAsSqlite, "0"},
+    {"TimeSerial", "SELECT TimeSerial(14, 30, 0)", sameAsSqlite, "1899-12-30 14:30:00"},
+    {"TimeSerial reference carries", "SELECT TimeSerial(12 - 6, -15, 0)", sameAsSqlite, "1899-12-30 05:45:00"},
+    {"TimeSerial NULL", "SELECT TimeSerial(NULL, 0, 0)", sameAsSqlite, jetNull},
+    {"DateValue drops the time", "SELECT DateValue('2024-03-15 06:30:00')", sameAsSqlite, "2024-03-15"},
+    {"DateValue NULL", "SELECT DateValue(NULL)", sameAsSqlite, jetNull},
+    {"DateValue not a date", "SELECT DateValue('abc')", sameAsSqlite, jetNull},
+    {"TimeValue", "SELECT TimeValue('2024-03-15 06:30:00')", sameAsSqlite, "1899-12-30 06:30:00"},
+    {"TimeValue time alone", "SELECT TimeValue('14:05')", sameAsSqlite, "1899-12-30 14:05:00"},
+    {"TimeValue NULL", "SELECT TimeValue(NULL)", sameAsSqlite, jetNull},
+    {"CDate serial", "SELECT CDate(45366.25)", sameAsSqlite, "2024-03-15 06:00:00"},
+    {"CDate text", "SELECT CDate('2024-03-15')", sameAsSqlite, "2024-03-15"},
+    {"CDate NULL", "SELECT CDate(NULL)", sameAsSqlite, jetNull},
+};
+
+// A refused value names the function and the reason, the same on both engines.
+struct RefusalCase {
+    const char* jet;
+    const char* reason;
+};
+
+inline const RefusalCase vbaRefusalCases[] = {
+    {"SELECT CByte(300)", "CByte: 300 is out of range (0 to 255)"},
+    {"SELECT Chr(-1)", "Chr: -1 is no character code (1 to 255)"},
+    {"SELECT Sqr(-1)", "Sqr: a negative number (-1) has no square root"},
+    {"SELECT Log(0)", "Log: the number must be greater than 0, not 0"},
+    {"SELECT MonthName(13)", "MonthName: the month must be 1 to 12, not 13"},
+    {"SELECT Partition(5, 10, 5, 1)", "Partition: start must be 0 or more, stop greater than start and interval "
+                                      "at least 1 (start 10, stop 5, interval 1)"},
+    {"SELECT StrComp('a', 'b', 5)", "StrComp: the compare argument must be 0 (binary) or 1 (text), not 5"},
+};
+
+} // namespace pellmor::test
