@@ -25,9 +25,11 @@ public:
     virtual std::string date(std::string_view written, Position at) const = 0;
     // Appended to a comparison that must ignore case as Jet does.
     virtual std::string_view ignoringCase() const = 0;
-    // x LIKE pattern, ignoring case in every alphabet, % and _ the only
-    // wildcards, no escape character.
-    virtual std::string like(const std::string& value, const std::string& pattern, bool negated) const = 0;
+    // x LIKE pattern as Jet matches it (LikePattern.h), ignoring case in
+    // every alphabet, no escape character. `plain` says that the pattern is
+    // written and has no [, so that % and _ are all it asks of the engine.
+    virtual std::string like(const std::string& value, const std::string& pattern, bool negated,
+                             bool plain) const = 0;
     // The name a call of the function written so is sent under.
     virtual std::string functionName(std::string_view written) const = 0;
     // The engine's type for a Jet type name in CAST (Long, Double, Text).

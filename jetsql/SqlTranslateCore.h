@@ -106,4 +106,7 @@ private:
     std::string topQuery(const Query& q);
 };
 
+// Whether s removes rows that repeat: DISTINCT, or DISTINCTROW over a join.
+bool removesDuplicates(const Select& s);
+
 } // namespace pellmor::jetsql

@@ -1,6 +1,8 @@
 // Translation of expressions. Every operand that is not a primary goes into
 // parentheses: SQLite binds || tighter than * and NOT looser than =, Jet the
 // other way round, and parentheses make the tree's grouping hold in both.
+#include "jetsql/LikePattern.h"
+#include "jetsql/SqlError.h"
 #include "jetsql/SqlToken.h"
 #include "jetsql/SqlTranslateCore.h"
 
@@ -24,6 +26,32 @@ bool isLetteredText(const Expr& e)
                            // Any byte beyond ASCII may be part of a letter ('Ä').
                            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
                        });
+}
+
+// A written pattern Access would refuse is refused here, where the text can
+// show its place, before any engine runs it, also over a table without rows.
+// A range between ASCII characters is judged here too: their case folds
+// alike on every engine; the engines judge the others. A pattern without [
+// is plain: %, _ and every other character itself, which each engine's own
+// LIKE matches.
+bool isPlainLikePattern(const Expr& pattern)
+{
+    const auto* literal = std::get_if<Literal>(&pattern.node);
+    if (!literal || (literal->kind != LiteralKind::SingleQuoted && literal->kind != LiteralKind::DoubleQuoted))
+        return false;
+    std::u32string text = codePoints(literal->value);
+    for (char32_t& c : text)
+        if (c >= U'A' && c <= U'Z')
+            c += U'a' - U'A';
+    try {
+        for (const LikeStep& step : readLikePattern(text))
+            for (const LikeRange& range : step.ranges)
+                if (range.low < 0x80 && range.high < 0x80 && range.low > range.high)
+                    throw LikePatternError(backwardsRangeReason(range));
+    } catch (const LikePatternError& error) {
+        throw SqlSyntaxError(pattern.at.line, pattern.at.column, invalidLikePattern(literal->value, error.what()));
+    }
+    return literal->value.find('[') == std::string::npos;
 }
 
 // Whether e gives a truth value by itself: a comparison, a test, a logical
@@ -169,7 +197,7 @@ std::string SqlTranslator::emit(const Binary& b)
     default: break;
     }
     if (b.op == BinaryOp::Like || b.op == BinaryOp::NotLike)
-        return target_.like(left, right, b.op == BinaryOp::NotLike);
+        return target_.like(left, right, b.op == BinaryOp::NotLike, isPlainLikePattern(*b.right));
     std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
         out += target_.ignoringCase();

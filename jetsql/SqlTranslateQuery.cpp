@@ -1,7 +1,7 @@
 // Translation of tables, queries and statements, and the entry point.
-// DISTINCTROW becomes DISTINCT: over the columns selected both give the same
-// rows unless a joined table's duplicates are meant to show, which the
-// program's queries never ask for.
+// DISTINCTROW over a join becomes DISTINCT: over the columns selected both
+// give the same rows unless a joined table's duplicates are meant to show,
+// which the program's queries never ask for. Over one table Jet ignores it.
 #include "jetsql/SqlTranslate.h"
 
 #include "jetsql/SqlError.h"
@@ -21,7 +21,24 @@ std::string withoutEnd(std::string text)
     return text;
 }
 
+// Jet removes with DISTINCTROW only rows that repeat whole records of the
+// tables joined; the records of one table never repeat.
+bool readsOneTable(const Select& s)
+{
+    if (s.from.size() != 1)
+        return s.from.empty();
+    const TableRef* only = s.from.front().get();
+    while (const auto* paren = std::get_if<ParenTable>(&only->node))
+        only = paren->inner.get();
+    return !std::holds_alternative<Join>(only->node);
+}
+
 } // namespace
+
+bool removesDuplicates(const Select& s)
+{
+    return s.quantifier == SetQuantifier::Distinct || (s.quantifier == SetQuantifier::DistinctRow && !readsOneTable(s));
+}
 
 std::string SqlTranslator::table(const TableRef& t)
 {
@@ -54,7 +71,7 @@ std::string SqlTranslator::select(const Select& s)
 {
     const Scope scope(*this, s);
     std::string out = "SELECT ";
-    if (s.quantifier != SetQuantifier::None)
+    if (removesDuplicates(s))
         out += "DISTINCT ";
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         if (i)

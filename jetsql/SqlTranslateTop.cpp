@@ -24,7 +24,7 @@ std::string SqlTranslator::topQuery(const Query& q)
     if (q.orderBy.empty() && !top.percent)
         return select(s) + " LIMIT " + top.count;
     // The helper columns would make every row distinct.
-    if (s.quantifier != SetQuantifier::None)
+    if (removesDuplicates(s))
         refuse("TOP with DISTINCT is not translated when the rows are sorted or cut by percent");
 
     std::string inner = "SELECT ";

@@ -30,9 +30,15 @@ public:
     std::string_view ignoringCase() const override { return " COLLATE pellmor.jettext"; }
     // ILIKE folds case by the database's locale; the collation that ignores
     // case cannot serve LIKE on this server, and \\ would escape by default.
-    std::string like(const std::string& value, const std::string& pattern, bool negated) const override
+    // It stays for a plain written pattern, where the planner can read a
+    // prefix such as '400%' for an index; a list, or a pattern known only
+    // when the statement runs, goes to the function that reads lists.
+    std::string like(const std::string& value, const std::string& pattern, bool negated, bool plain) const override
     {
-        return value + (negated ? " NOT ILIKE " : " ILIKE ") + pattern + " ESCAPE ''";
+        if (plain)
+            return value + (negated ? " NOT ILIKE " : " ILIKE ") + pattern + " ESCAPE ''";
+        const std::string call = std::string(postgresJetSchema) + "._like(" + value + ", " + pattern + ')';
+        return negated ? "(NOT " + call + ')' : call;
     }
     std::string functionName(std::string_view written) const override
     {

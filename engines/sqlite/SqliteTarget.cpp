@@ -60,9 +60,9 @@ public:
     bool labelsColumns() const override { return false; }
     std::string date(std::string_view written, jetsql::Position at) const override { return jetsql::isoDateLiteral(written, at); }
     std::string_view ignoringCase() const override { return collatedAsJet(); }
-    // The registered like() ignores case by itself; SQLite has no escape
-    // character unless one is named.
-    std::string like(const std::string& value, const std::string& pattern, bool negated) const override
+    // The registered like() ignores case and reads lists by itself; SQLite
+    // has no escape character unless one is named.
+    std::string like(const std::string& value, const std::string& pattern, bool negated, bool) const override
     {
         return value + (negated ? " NOT LIKE " : " LIKE ") + pattern;
     }

@@ -62,7 +62,6 @@ inline const std::vector<DialectCase>& queryCases()
         {"TOP keeps ties", queryReadings, "SELECT TOP 2 n, s AS Stand FROM t ORDER BY s DESC", QStringList{"n|Stand", "a|10", "b|9", "b|9"}},
         {"TOP without ORDER BY", queryReadings, "SELECT TOP 2 n FROM t", QStringList{"n", "a", "b"}},
         {"TOP PERCENT", queryReadings, "SELECT TOP 30 PERCENT t.n, s FROM t ORDER BY t.s", QStringList{"n|s", "Abc|8", "b|9", "b|9"}},
-        {"DISTINCTROW", queryReadings, "SELECT DISTINCTROW n FROM t ORDER BY n", QStringList{"n", "Abc", "a", "b"}},
         {"Jet functions", queryReadings, "SELECT IIf(s > 8, \"hoch\", \"tief\") AS i, Nz(x, 0) AS z, Left(n, 2) AS l, Format(s, \"000\") AS f"
                " FROM t WHERE id IN (1, 4) ORDER BY id", QStringList{"i|z|l|f", "hoch|0|a|010", "tief|z|Ab|008"}},
         {"text compared without case", queryReadings, "SELECT id FROM t WHERE n = 'ABC' OR n IN ('A') OR x BETWEEN 'X' AND 'Y' OR n > 'ZZ' ORDER BY id", QStringList{"id", "1", "2", "4"}},

@@ -7,9 +7,13 @@
 #include "engines/ConnectionString.h"
 #include "engines/DialectCases.h"
 #include "engines/VbaDialectCases.h"
+#include "engines/LikeListCases.h"
 #include "engines/ValueText.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "engines/sqlite/SqliteEngine.h"
+#include "jetsql/SqlParser.h"
+#include "jetsql/SqlTranslate.h"
 #include "support/PgServer.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
@@ -83,6 +87,25 @@ private:
             QTest::newRow(c.name) << (crosstab ? pellmor::test::crosstabReadings : c.fixture) << c.jet;
     }
 
+    // What the embedded engine and the server give for the case: the file
+    // a fresh one, the server's tables in a schema of their own on one
+    // connection.
+    std::pair<QStringList, QStringList> onBothEngines(const QString& fixture, const QString& jet)
+    {
+        const pellmor::test::TempDir dir;
+        const auto file = dir.file("cases.db");
+        // A file with a header even when the case needs no table.
+        pellmor::test::runSql(file, "PRAGMA user_version = 1;" + fixture.toStdString());
+        SqliteEngine embedded(file);
+        QStringList onFile = rowsOf(embedded, jet);
+
+        const std::string schema = "case_" + std::to_string(++schemas_);
+        server_->exec(database_, "CREATE SCHEMA " + schema + "; SET search_path = " + schema + ";"
+                                     + serverFixture(fixture).toStdString());
+        server->run("SET search_path = " + schema);
+        return {onFile, rowsOf(*server, jet)};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -99,6 +122,7 @@ private slots:
         QTest::addColumn<QString>("jet");
         addCases(pellmor::test::queryCases(), false);
         addCases(pellmor::test::vbaDialectCases(), false);
+        addCases(pellmor::test::likeListCases(), false);
         addCases(pellmor::test::crosstabCases(), true);
     }
 
@@ -107,22 +131,52 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QString, jet);
 
-        const pellmor::test::TempDir dir;
-        const auto file = dir.file("cases.db");
-        // A file with a header even when the case needs no table.
-        pellmor::test::runSql(file, "PRAGMA user_version = 1;" + fixture.toStdString());
-        SqliteEngine embedded(file);
-        const QStringList expected = rowsOf(embedded, jet);
+        const auto [expected, got] = onBothEngines(fixture, jet);
         QVERIFY2(!expected.value(0).startsWith("error:"), qPrintable(expected.join('\n')));
-
-        // Each case in a schema of its own on one connection.
-        const std::string schema = "case_" + std::to_string(++schemas_);
-        server_->exec(database_, "CREATE SCHEMA " + schema + "; SET search_path = " + schema + ";"
-                                     + serverFixture(fixture).toStdString());
-        server->run("SET search_path = " + schema);
-        const QStringList got = rowsOf(*server, jet);
         QVERIFY2(!got.value(0).startsWith("error:"), qPrintable(got.join('\n')));
         QCOMPARE(got, expected);
+    }
+
+    // A written pattern without a list goes to the server as ILIKE, whose
+    // prefix the planner reads for an index made for patterns
+    // (text_pattern_ops), which an administrator may add for such queries.
+    void plainPrefixPatternKeepsTheIndex()
+    {
+        server_->exec(database_, "CREATE TABLE public.prefixed(anlage text, v integer);"
+                                 "INSERT INTO public.prefixed SELECT lpad(g::text, 6, '0'), g"
+                                 " FROM generate_series(1, 5000) AS g;"
+                                 "CREATE INDEX prefixed_anlage ON public.prefixed(anlage text_pattern_ops);"
+                                 "ANALYZE public.prefixed;");
+        const std::string sql = pellmor::jetsql::translateFor(
+            pellmor::jetsql::parseSql("SELECT v FROM prefixed WHERE ANLAGE LIKE '0040%'"), postgresTarget());
+        QCOMPARE(QString::fromStdString(sql).section(" WHERE ", 1),
+                 QStringLiteral("\"anlage\" ILIKE '0040%' ESCAPE ''"));
+        QString plan;
+        for (const auto& row : server_->rows(database_, "EXPLAIN " + sql))
+            plan += QString::fromStdString(row.front()) + '\n';
+        QVERIFY2(plan.contains("Index"), qPrintable(plan));
+    }
+
+    // A pattern Access refuses fails the statement on both engines, with
+    // the reason; never a silent no-match.
+    void refusedOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reason");
+        for (const DialectCase& c : pellmor::test::likeRefusalCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+    }
+
+    void refusedOnBothEngines()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+        QFETCH(QString, reason);
+
+        const auto [onFile, onServer] = onBothEngines(fixture, jet);
+        for (const QString& text : {onFile.join('\n'), onServer.join('\n')})
+            QVERIFY2(text.startsWith("error:") && text.contains(reason), qPrintable(text));
     }
 };
 

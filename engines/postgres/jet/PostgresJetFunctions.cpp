@@ -35,7 +35,8 @@ namespace {
 //   result (an index on pellmor.format(…) stays true).
 // - Helpers start with "_" and are not Jet names; the translation writes
 //   only _sort_key, its key for sorting and telling values apart the way
-//   Jet does: text without regard to case, everything else by its value.
+//   Jet does: text without regard to case, everything else by its value,
+//   and _like, for a LIKE pattern with a list or one not written out.
 //   (The collation jettext cannot serve there: the server accepts it on text
 //   alone, and a crosstab's pivot or headings may be numbers or dates.)
 

@@ -160,3 +160,94 @@ RETURN CASE WHEN n IS NULL OR code IS NULL THEN NULL
 CREATE OR REPLACE FUNCTION pellmor.strreverse(v text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN reverse(v);
+--
+-- One character of a LIKE pattern as it stands in a regular expression:
+-- anything but an ASCII letter or digit by its code point, so that no
+-- character of the pattern means anything to the regular expression.
+CREATE OR REPLACE FUNCTION pellmor._regex_char(c text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+RETURN CASE WHEN ascii(c) BETWEEN 97 AND 122 OR ascii(c) BETWEEN 48 AND 57 THEN c
+            ELSE E'\\U' || lpad(to_hex(ascii(c)), 8, '0') END;
+--
+-- Jet's LIKE pattern, its case folded, as a regular expression: % any run,
+-- _ one character, [list] and [!list] one character in or not in the list
+-- (a - first or last is itself, [] stands for nothing), every other
+-- character itself. The program's reader of patterns (jetsql/LikePattern.cpp)
+-- reads them the same way and refuses the same patterns in the same words.
+CREATE OR REPLACE FUNCTION pellmor._like_regex(pattern text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  p text[] := regexp_split_to_array(lower(pattern COLLATE "und-x-icu"), '');
+  n integer := coalesce(array_length(p, 1), 0);
+  regex text := '^';
+  i integer := 1;
+  close integer;
+  list text[];
+  m integer;
+  k integer;
+  negated boolean;
+  backwards text;
+BEGIN
+  WHILE i <= n LOOP
+    IF p[i] = '%' THEN
+      regex := regex || '.*';
+    ELSIF p[i] = '_' THEN
+      regex := regex || '.';
+    ELSIF p[i] = '[' THEN
+      close := array_position(p, ']', i + 1);
+      IF close IS NULL THEN
+        RAISE EXCEPTION 'invalid pattern string ''%'': the [ at character % has no ]', pattern, i
+          USING ERRCODE = '2201B';
+      END IF;
+      IF close > i + 1 THEN
+        list := p[i + 1 : close - 1];
+        -- An ! with nothing after it is the list's one character.
+        negated := array_length(list, 1) > 1 AND list[1] = '!';
+        IF negated THEN
+          list := list[2:];
+        END IF;
+        m := array_length(list, 1);
+        regex := regex || CASE WHEN negated THEN '[^' ELSE '[' END;
+        k := 1;
+        WHILE k <= m LOOP
+          IF list[k] = '-' AND k <> 1 AND k <> m
+             OR list[k] <> '-' AND k + 2 <= m AND list[k + 1] = '-' AND list[k + 2] = '-' THEN
+            RAISE EXCEPTION 'invalid pattern string ''%'': a - in a list joins two characters or stands first or last',
+              pattern USING ERRCODE = '2201B';
+          ELSIF list[k] = '-' THEN
+            regex := regex || pellmor._regex_char(list[k]);
+            k := k + 1;
+          ELSIF k + 2 <= m AND list[k + 1] = '-' THEN
+            IF ascii(list[k]) > ascii(list[k + 2]) AND backwards IS NULL THEN
+              backwards := list[k] || '-' || list[k + 2];
+            END IF;
+            regex := regex || pellmor._regex_char(list[k]) || '-' || pellmor._regex_char(list[k + 2]);
+            k := k + 3;
+          ELSE
+            regex := regex || pellmor._regex_char(list[k]);
+            k := k + 1;
+          END IF;
+        END LOOP;
+        regex := regex || ']';
+      END IF;
+      i := close;
+    ELSE
+      regex := regex || pellmor._regex_char(p[i]);
+    END IF;
+    i := i + 1;
+  END LOOP;
+  -- As the embedded engine: the range is judged once the pattern is read.
+  IF backwards IS NOT NULL THEN
+    RAISE EXCEPTION 'invalid pattern string ''%'': the range % runs backwards', pattern, backwards
+      USING ERRCODE = '2201B';
+  END IF;
+  RETURN regex || '$';
+END
+$$;
+--
+-- x LIKE pattern where the pattern has a list or is known only when the
+-- statement runs; a plain written pattern stays with ILIKE, whose prefix an
+-- index can serve.
+CREATE OR REPLACE FUNCTION pellmor._like(v text, pattern text) RETURNS boolean
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+RETURN (pellmor._sort_key(v) COLLATE pg_catalog."C") ~ pellmor._like_regex(pattern);

@@ -1,21 +1,24 @@
 // LIKE as Jet matches through the provider the auditors' queries were written
-// for: % any run, _ one character (* and ? are plain characters), ignoring
-// case in every alphabet ('Zähler' LIKE 'ZÄH%'). SQLite's own LIKE folds
-// only A-Z. The program's indexes are case-sensitive, which SQLite's LIKE
-// could not use either, so replacing it costs no index.
+// for: % any run, _ one character, [list] and [!list] one character in or not
+// in the list (* and ? are plain characters; jetsql/LikePattern.h), ignoring
+// case in every alphabet ('Zähler' LIKE 'ZÄH%', [A-F] as [a-f]). SQLite's own
+// LIKE folds only A-Z and knows no lists. The program's indexes are
+// case-sensitive, which SQLite's LIKE could not use either, so replacing it
+// costs no index.
 #include "engines/sqlite/jet/JetArgs.h"
 #include "engines/sqlite/jet/JetCaseFold.h"
+#include "jetsql/LikePattern.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace pellmor::data::jet::detail {
 namespace {
 
-constexpr char32_t kAnyRun = 0xFFFFFFFF;
-constexpr char32_t kOneChar = 0xFFFFFFFE;
+using jetsql::LikeStep;
 
 std::u32string foldedText(sqlite3_value* value)
 {
@@ -28,37 +31,45 @@ std::u32string foldedText(sqlite3_value* value)
     return out;
 }
 
-// The pattern with its wildcards as markers; an escaped character is plain.
-std::u32string compiledPattern(sqlite3_value* pattern, char32_t escape)
+// The pattern read with its case folded, so that a list's ranges are those
+// of folded characters as the value's are; a range that then runs
+// backwards is refused as Access refuses [Z-A].
+std::vector<LikeStep> compiledPattern(sqlite3_value* pattern, char32_t escape)
 {
-    const std::u32string text = foldedText(pattern);
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (escape && text[i] == escape && i + 1 < text.size())
-            out.push_back(text[++i]);
-        else if (text[i] == '%')
-            out.push_back(kAnyRun);
-        else if (text[i] == '_')
-            out.push_back(kOneChar);
-        else
-            out.push_back(text[i]);
+    const std::vector<LikeStep> steps = jetsql::readLikePattern(foldedText(pattern), escape);
+    if (const jetsql::LikeRange* backwards = jetsql::backwardsRange(steps))
+        throw jetsql::LikePatternError(jetsql::backwardsRangeReason(*backwards));
+    return steps;
+}
+
+bool stepMatches(const LikeStep& step, char32_t c)
+{
+    switch (step.kind) {
+    case LikeStep::Kind::OneChar: return true;
+    case LikeStep::Kind::Character: return step.character == c;
+    case LikeStep::Kind::List:
+        return std::any_of(step.ranges.begin(), step.ranges.end(),
+                           [c](const jetsql::LikeRange& r) { return r.low <= c && c <= r.high; })
+               != step.negated;
+    case LikeStep::Kind::AnyRun: break;
     }
-    return out;
+    return false;
 }
 
 // Wildcard matching with one backtrack point: the last % seen takes one
-// more character each time the rest fails.
-bool matches(const std::u32string& pattern, const std::u32string& value)
+// more character each time the rest fails. Every other step takes exactly
+// one character, which is what makes one backtrack point enough.
+bool matches(const std::vector<LikeStep>& pattern, const std::u32string& value)
 {
     std::size_t p = 0;
     std::size_t v = 0;
     std::size_t star = std::u32string::npos;
     std::size_t mark = 0;
     while (v < value.size()) {
-        if (p < pattern.size() && pattern[p] == kAnyRun) {
+        if (p < pattern.size() && pattern[p].kind == LikeStep::Kind::AnyRun) {
             star = p++;
             mark = v;
-        } else if (p < pattern.size() && (pattern[p] == kOneChar || pattern[p] == value[v])) {
+        } else if (p < pattern.size() && stepMatches(pattern[p], value[v])) {
             ++p;
             ++v;
         } else if (star != std::u32string::npos) {
@@ -68,12 +79,12 @@ bool matches(const std::u32string& pattern, const std::u32string& value)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == kAnyRun)
+    while (p < pattern.size() && pattern[p].kind == LikeStep::Kind::AnyRun)
         ++p;
     return p == pattern.size();
 }
 
-void freePattern(void* pattern) { delete static_cast<std::u32string*>(pattern); }
+void freePattern(void* pattern) { delete static_cast<std::vector<LikeStep>*>(pattern); }
 
 // like(pattern, value [, escape]): SQLite's argument order for x LIKE y.
 void like(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -89,11 +100,17 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
         escape = text[0];
     }
     // The pattern is the same for every row of a statement: compiled once.
-    auto* pattern = static_cast<std::u32string*>(sqlite3_get_auxdata(context, 0));
+    auto* pattern = static_cast<std::vector<LikeStep>*>(sqlite3_get_auxdata(context, 0));
     if (!pattern) {
-        pattern = new std::u32string(compiledPattern(argv[0], escape));
+        try {
+            pattern = new std::vector<LikeStep>(compiledPattern(argv[0], escape));
+        } catch (const jetsql::LikePatternError& error) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+            const std::string message = jetsql::invalidLikePattern(text, error.what());
+            return sqlite3_result_error(context, message.c_str(), -1);
+        }
         sqlite3_set_auxdata(context, 0, pattern, freePattern);
-        pattern = static_cast<std::u32string*>(sqlite3_get_auxdata(context, 0));
+        pattern = static_cast<std::vector<LikeStep>*>(sqlite3_get_auxdata(context, 0));
         if (!pattern)
             return sqlite3_result_error_nomem(context);
     }

@@ -5,6 +5,7 @@
 #include "check/CheckQueries.h"
 #include "engines/DialectCases.h"
 #include "engines/VbaDialectCases.h"
+#include "engines/LikeListCases.h"
 #include "engines/sqlite/SqliteTarget.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "export/Download.h"
@@ -40,7 +41,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // The column names joined by "|", then one line per row, NULL as <null>;
-    // a failing statement gives the engine's message.
+    // a statement that fails, when prepared or while it runs, gives the
+    // engine's message.
     QStringList rows(const std::string& sql) const
     {
         sqlite3_stmt* statement = nullptr;
@@ -51,7 +53,8 @@ public:
         for (int i = 0; i < sqlite3_column_count(statement); ++i)
             names << QString::fromUtf8(sqlite3_column_name(statement, i));
         out << names.join('|');
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             QStringList row;
             for (int i = 0; i < sqlite3_column_count(statement); ++i)
                 row << (sqlite3_column_type(statement, i) == SQLITE_NULL
@@ -59,7 +62,10 @@ public:
                             : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
             out << row.join('|');
         }
+        const QString failure = step == SQLITE_DONE ? QString() : "error: " + QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(statement);
+        if (!failure.isEmpty())
+            return {failure};
         return out;
     }
 
@@ -119,6 +125,31 @@ private slots:
         }
     }
 
+    // A written pattern is refused before it runs, one from a column when
+    // the statement meets it; the reason is the same.
+    void refusesInvalidPatterns_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reason");
+        for (const pellmor::test::DialectCase& c : pellmor::test::likeRefusalCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+    }
+    void refusesInvalidPatterns()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+        QFETCH(QString, reason);
+        const Database db(fixture);
+        QString outcome;
+        try {
+            outcome = db.rows(translated(jet)).join('\n');
+        } catch (const SqlSyntaxError& error) {
+            outcome = "error: " + QString::fromStdString(error.message());
+        }
+        QCOMPARE(outcome, "error: " + reason);
+    }
+
     void syntaxErrorKeepsItsPosition()
     {
         try {
@@ -146,7 +177,10 @@ private slots:
             QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
         for (const pellmor::test::DialectCase& c : pellmor::test::vbaDialectCases())
             QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
+        for (const pellmor::test::DialectCase& c : pellmor::test::likeListCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
     }
+
     void givesJetsRows()
     {
         QFETCH(QString, fixture);
