@@ -6,6 +6,7 @@
 #include "data/StatementRun.h"
 #include "engines/ConnectionString.h"
 #include "engines/DialectCases.h"
+#include "engines/TextConversionCases.h"
 #include "engines/ValueText.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "engines/sqlite/SqliteEngine.h"
@@ -82,6 +83,25 @@ private:
             QTest::newRow(c.name) << (crosstab ? pellmor::test::crosstabReadings : c.fixture) << c.jet;
     }
 
+    // The result of the query on a database file and on the server, each
+    // with the fixture made anew.
+    std::pair<QStringList, QStringList> onBothEngines(const QString& fixture, const QString& jet)
+    {
+        const pellmor::test::TempDir dir;
+        const auto file = dir.file("cases.db");
+        // A file with a header even when the case needs no table.
+        pellmor::test::runSql(file, "PRAGMA user_version = 1;" + fixture.toStdString());
+        SqliteEngine embedded(file);
+        const QStringList fromFile = rowsOf(embedded, jet);
+
+        // Each case in a schema of its own on one connection.
+        const std::string schema = "case_" + std::to_string(++schemas_);
+        server_->exec(database_, "CREATE SCHEMA " + schema + "; SET search_path = " + schema + ";"
+                                     + serverFixture(fixture).toStdString());
+        server->run("SET search_path = " + schema);
+        return {fromFile, rowsOf(*server, jet)};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,29 +118,36 @@ private slots:
         QTest::addColumn<QString>("jet");
         addCases(pellmor::test::queryCases(), false);
         addCases(pellmor::test::crosstabCases(), true);
+        addCases(pellmor::test::textConversionCases(), false);
     }
 
     void sameResultOnBothEngines()
     {
         QFETCH(QString, fixture);
         QFETCH(QString, jet);
-
-        const pellmor::test::TempDir dir;
-        const auto file = dir.file("cases.db");
-        // A file with a header even when the case needs no table.
-        pellmor::test::runSql(file, "PRAGMA user_version = 1;" + fixture.toStdString());
-        SqliteEngine embedded(file);
-        const QStringList expected = rowsOf(embedded, jet);
+        const auto [expected, got] = onBothEngines(fixture, jet);
         QVERIFY2(!expected.value(0).startsWith("error:"), qPrintable(expected.join('\n')));
-
-        // Each case in a schema of its own on one connection.
-        const std::string schema = "case_" + std::to_string(++schemas_);
-        server_->exec(database_, "CREATE SCHEMA " + schema + "; SET search_path = " + schema + ";"
-                                     + serverFixture(fixture).toStdString());
-        server->run("SET search_path = " + schema);
-        const QStringList got = rowsOf(*server, jet);
         QVERIFY2(!got.value(0).startsWith("error:"), qPrintable(got.join('\n')));
         QCOMPARE(got, expected);
+    }
+
+    void failsOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reason");
+        for (const DialectCase& c : pellmor::test::textConversionFailures())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+    }
+
+    void failsOnBothEngines()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+        QFETCH(QString, reason);
+        const auto [fromFile, fromServer] = onBothEngines(fixture, jet);
+        QVERIFY2(fromFile.size() == 1 && fromFile.value(0).contains(reason), qPrintable(fromFile.join('\n')));
+        QVERIFY2(fromServer.size() == 1 && fromServer.value(0).contains(reason), qPrintable(fromServer.join('\n')));
     }
 };
 

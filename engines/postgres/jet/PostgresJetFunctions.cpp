@@ -29,7 +29,8 @@ namespace {
 //   as in Jet where '2024-03-15' is text that converts.
 // - STRICT only where any NULL argument gives NULL; IMMUTABLE unless the clock
 //   is read. Number-to-text is fixed German, so no session setting changes a
-//   result (an index on pellmor.format(…) stays true).
+//   result (an index on pellmor.format(…) stays true); where the translation
+//   converts by itself (&, CStr), it passes the separator as an argument.
 // - Helpers start with "_" and are not Jet names; the translation writes
 //   only _sort_key, its key for sorting and telling values apart the way
 //   Jet does: text without regard to case, everything else by its value.
@@ -160,6 +161,8 @@ std::vector<std::string> buildStatements()
     }};
     for (const auto& f : numberFunctions)
         out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
+
+    appendBlock(out, kConversionsSql);
 
     appendBlock(out, kDatesSql);
     // The date functions read ISO text ("2024-03-15 06:30:00") and Jet's date

@@ -4,6 +4,8 @@
 // rows translated as run directly; refusals keep their message and position.
 #include "check/CheckQueries.h"
 #include "engines/DialectCases.h"
+#include "engines/TextConversionCases.h"
+#include "engines/ValueText.h"
 #include "engines/sqlite/SqliteTarget.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "export/Download.h"
@@ -50,7 +52,8 @@ public:
         for (int i = 0; i < sqlite3_column_count(statement); ++i)
             names << QString::fromUtf8(sqlite3_column_name(statement, i));
         out << names.join('|');
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             QStringList row;
             for (int i = 0; i < sqlite3_column_count(statement); ++i)
                 row << (sqlite3_column_type(statement, i) == SQLITE_NULL
@@ -59,6 +62,8 @@ public:
             out << row.join('|');
         }
         sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            return {"error: " + QString::fromUtf8(sqlite3_errmsg(db))};
         return out;
     }
 
@@ -87,6 +92,9 @@ class SqlTranslateTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Dates made text read as the program writes them.
+    void initTestCase() { setShortDateFormat(kProgramShortDateFormat); }
+
     // Refusals first: they must not come back as SQL that SQLite then rejects.
     void refuses_data()
     {
@@ -141,8 +149,9 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
-        for (const pellmor::test::DialectCase& c : pellmor::test::queryCases())
-            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
+        for (const auto* cases : {&pellmor::test::queryCases(), &pellmor::test::textConversionCases()})
+            for (const pellmor::test::DialectCase& c : *cases)
+                QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
     }
     void givesJetsRows()
     {
@@ -152,6 +161,23 @@ private slots:
         const Database db(fixture);
         const std::string sql = translated(jet);
         QCOMPARE(db.rows(sql), expected);
+    }
+
+    void failsAsJet_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reason");
+        for (const pellmor::test::DialectCase& c : pellmor::test::textConversionFailures())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+    }
+    void failsAsJet()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+        QFETCH(QString, reason);
+        const Database db(fixture);
+        QCOMPARE(db.rows(translated(jet)), QStringList{"error: " + reason});
     }
 
     void programQueriesGiveTheirDirectRows_data()
