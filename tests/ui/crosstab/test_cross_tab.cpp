@@ -114,6 +114,11 @@ private slots:
             << "TRANSFORM Count(*) + Format(Sum([Mese]), \"0\") SELECT ANLAGE FROM zaehler GROUP BY ANLAGE\r\n"
                "PIVOT [AnnoText] + Format([Mese], \"00\")\r\n"
             << QStringList{"ANLAGE|202311|202403", "A1|12|4", "A2||8"};
+        // The table declares ADAT a date: Jet's CStr of a date, the short date.
+        QTest::newRow("& of a date column")
+            << "TRANSFORM Count(*) SELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT [ADAT] & \"\"\r\n"
+            << QStringList{"ANLAGE|01.02.2024|01.03.2024|15.01.2024|15.07.2024", "4000000001|||1|1",
+                           "4000000002|1|||", "4000000003||1||"};
     }
 
     void pivotsAndValuesConvertAsJet()
