@@ -10,7 +10,7 @@ constexpr std::string_view names[] = {
     "Left", "Mid", "Right", "Len", "InStr", "Trim", "LTrim", "RTrim", "UCase", "LCase", "Replace",
     "Space", "String", "StrReverse", "InStrRev", "StrComp", "StrConv", "Asc", "AscW", "Chr", "ChrW",
     // Numbers and conversions
-    "Val", "CStr", "CLng", "CInt", "CDbl", "Int", "Fix", "Round", "Abs", "Sgn", "Sqr", "IsNumeric",
+    "Val", "CStr", "Str", "CLng", "CInt", "CDbl", "Int", "Fix", "Round", "Abs", "Sgn", "Sqr", "IsNumeric",
     "CByte", "CCur", "CSng", "CDec", "CBool", "Hex", "Oct", "Exp", "Log", "Atn", "Sin", "Cos", "Tan", "Partition",
     // Dates
     "Year", "Month", "Day", "Hour", "Minute", "Second", "Weekday", "DatePart", "DateAdd", "DateDiff",

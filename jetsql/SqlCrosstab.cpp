@@ -191,6 +191,8 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
     const Crosstab& crosstab = crosstabOf(statement);
     const Select& s = crosstab.select.first;
     SqlTranslator translator(target);
+    // The pivot must read its columns as the listing of its values did.
+    const SqlTranslator::Scope scope(translator, s);
 
     std::vector<std::optional<std::string>> values;
     if (crosstab.pivotValues.empty())

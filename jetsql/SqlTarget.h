@@ -11,6 +11,11 @@
 
 namespace pellmor::jetsql {
 
+// What the translation knows a value to be where Jet converts between text
+// and numbers (&, +, CStr): Unknown leaves the choice to the engine at run
+// time, by the value's own type.
+enum class ValueKind { Unknown, Null, Number, Text, Date };
+
 class SqlTarget {
 public:
     virtual ~SqlTarget() = default;
@@ -63,6 +68,22 @@ public:
     // The text as the number it writes ('007' as 7), NULL when it writes
     // none, for a comparison with a column declared as a number.
     virtual std::string textAsNumber(const std::string& text) const { return text; }
+    // What the table declares the column to hold; Unknown when the table or
+    // the column is unknown, or the engine was not asked.
+    virtual ValueKind declaredKind(const std::string& table, const std::string& column) const
+    {
+        return declaresNumber(table, column) ? ValueKind::Number : ValueKind::Unknown;
+    }
+    // Jet's text of a value that is not known to be text: a whole number
+    // without a fraction (100, not 100.0), any other with at most 15
+    // significant digits (0.3 for 0.1 + 0.2, 1E+16 for large ones) and the
+    // locale's decimal separator, a date in the short date format.
+    virtual std::string asText(const std::string& value, ValueKind kind) const = 0;
+    // Jet's a + b where the translation cannot tell numbers from text: two
+    // numbers add, two texts join, a number and a text that reads as a
+    // number add, and a number beside any other text fails the statement
+    // (Jet's "Type mismatch"); NULL on either side gives NULL.
+    virtual std::string plus(const std::string& left, const std::string& right) const = 0;
 };
 
 // What a Jet type named in CAST holds, for each target to name its own type.

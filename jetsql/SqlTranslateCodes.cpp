@@ -93,25 +93,31 @@ SqlTranslator::Scope::~Scope()
         translator_.scopes_.pop_back();
 }
 
+std::vector<std::string> SqlTranslator::tablesOf(const ColumnRef& column) const
+{
+    std::vector<std::string> tables;
+    if (column.table.empty()) {
+        if (!scopes_.empty())
+            for (const auto& [name, table] : scopes_.back().tables)
+                tables.push_back(table);
+        return tables;
+    }
+    // The innermost query that names it decides; a name no FROM gives is a table's own.
+    std::optional<std::string> found;
+    for (auto scope = scopes_.rbegin(); scope != scopes_.rend() && !found; ++scope)
+        for (const auto& [name, table] : scope->tables)
+            if (!found && equalsIgnoringCase(name, column.table))
+                found = table;
+    tables.push_back(found.value_or(column.table));
+    return tables;
+}
+
 bool SqlTranslator::isNumberColumn(const Expr& e)
 {
     const auto* column = std::get_if<ColumnRef>(&unwrapped(e).node);
     if (!column)
         return false;
-    std::vector<std::string> tables;
-    if (column->table.empty()) {
-        if (!scopes_.empty())
-            for (const auto& [name, table] : scopes_.back().tables)
-                tables.push_back(table);
-    } else {
-        // The innermost query that names it decides; a name no FROM gives is a table's own.
-        std::optional<std::string> found;
-        for (auto scope = scopes_.rbegin(); scope != scopes_.rend() && !found; ++scope)
-            for (const auto& [name, table] : scope->tables)
-                if (!found && equalsIgnoringCase(name, column->table))
-                    found = table;
-        tables.push_back(found.value_or(column->table));
-    }
+    const std::vector<std::string> tables = tablesOf(*column);
     return std::any_of(tables.begin(), tables.end(), [&](const std::string& table) {
         if (table.empty())
             return false;

@@ -2,7 +2,8 @@
 // expressions in SqlTranslateExpression.cpp, tables and queries in
 // SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, date
 // literals and the kinds of CAST types in SqlTranslateText.cpp, code columns
-// declared as numbers in SqlTranslateCodes.cpp; what each
+// declared as numbers in SqlTranslateCodes.cpp, what an expression yields for
+// Jet's conversions between text and numbers in SqlValueKinds.cpp; what each
 // engine writes its own way comes from the target. Internal to jetsql/.
 #pragma once
 
@@ -82,12 +83,21 @@ public:
     // where the outer query refers to it by name.
     std::string resultName(std::string_view written) const;
 
+    // Whether e yields a number, text or a date, as far as its literals, its
+    // functions and the declared types of its columns tell.
+    ValueKind kindOf(const Expr& e);
+
 private:
     // A query inside another (derived table, subquery, EXISTS, IN).
     std::string nestedQuery(const Query& q);
 
     // Whether e is a column that its table declares as a number.
     bool isNumberColumn(const Expr& e);
+    // The tables that may hold the column: the one its qualifier names, else
+    // every table of the innermost FROM; "" for a derived table.
+    std::vector<std::string> tablesOf(const ColumnRef& column) const;
+    // e & text or e + text: e as Jet's text, unless it is text already.
+    std::string textOf(const Expr& e, const std::string& translated);
 
     struct TableScope {
         const Select* select;
@@ -101,6 +111,7 @@ private:
     std::vector<TableScope> scopes_;
     // What the target said of (table, column), asked once per translation.
     std::map<std::pair<std::string, std::string>, bool> numberColumns_;
+    std::map<std::pair<std::string, std::string>, ValueKind> columnKinds_;
     std::string list(const std::vector<ExprPtr>& items);
     // A query whose first SELECT carries TOP.
     std::string topQuery(const Query& q);

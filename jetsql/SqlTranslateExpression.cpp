@@ -136,6 +136,9 @@ std::string SqlTranslator::emit(const ColumnRef& c)
 
 std::string SqlTranslator::emit(const FunctionCall& f)
 {
+    // CStr writes a value as & does.
+    if (equalsIgnoringCase(f.name, "CStr") && f.args.size() == 1 && !f.distinct)
+        return textOf(*f.args[0], value(*f.args[0]));
     std::string out = target_.functionName(f.name) + '(';
     if (f.distinct)
         out += "DISTINCT ";
@@ -186,9 +189,25 @@ std::string SqlTranslator::emit(const Binary& b)
     switch (b.op) {
     case BinaryOp::Ampersand:
         // 'a' & NULL is 'a' in Jet, NULL & NULL is NULL.
-        // Each side as text: PostgreSQL joins no number to text by itself.
-        return "CASE WHEN " + left + " IS NULL AND " + right + " IS NULL THEN NULL ELSE coalesce(CAST(" + left
-               + " AS TEXT), '') || coalesce(CAST(" + right + " AS TEXT), '') END";
+        return "CASE WHEN " + left + " IS NULL AND " + right + " IS NULL THEN NULL ELSE coalesce("
+               + textOf(*b.left, left) + ", '') || coalesce(" + textOf(*b.right, right) + ", '') END";
+    case BinaryOp::Add: {
+        // Jet's + joins two texts and adds a number to a text; numbers alone
+        // keep the engine's own +, and dates too, which Jet counts in days.
+        const ValueKind leftKind = kindOf(*b.left), rightKind = kindOf(*b.right);
+        if (leftKind == ValueKind::Null || rightKind == ValueKind::Null)
+            return "NULL";
+        if (leftKind == ValueKind::Text && rightKind == ValueKind::Text)
+            return left + " || " + right;
+        if ((leftKind == ValueKind::Number && rightKind == ValueKind::Number) || leftKind == ValueKind::Date
+            || rightKind == ValueKind::Date)
+            break;
+        // A quoted text goes typed, for the server to pick by the values' types.
+        const auto typed = [this](ValueKind kind, const std::string& side) {
+            return kind == ValueKind::Text ? "CAST(" + side + " AS " + target_.castType("Text") + ')' : side;
+        };
+        return target_.plus(typed(leftKind, left), typed(rightKind, right));
+    }
     case BinaryOp::Mod: return '(' + whole(target_, left) + " % " + whole(target_, right) + ')';
     case BinaryOp::IntDivide: return '(' + whole(target_, left) + " / " + whole(target_, right) + ')';
     // Jet's / always divides exactly: 7 / 2 is 3.5, where SQLite gives 3.
@@ -202,6 +221,16 @@ std::string SqlTranslator::emit(const Binary& b)
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
         out += target_.ignoringCase();
     return out;
+}
+
+std::string SqlTranslator::textOf(const Expr& e, const std::string& translated)
+{
+    switch (const ValueKind kind = kindOf(e)) {
+    case ValueKind::Text: return translated;
+    // A NULL of no type would leave the server to guess the function.
+    case ValueKind::Null: return "CAST(NULL AS " + target_.castType("Text") + ')';
+    default: return target_.asText(translated, kind);
+    }
 }
 
 std::string SqlTranslator::emit(const Between& b)

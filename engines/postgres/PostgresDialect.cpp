@@ -6,6 +6,7 @@
 #include "jetsql/SqlToken.h"
 #include "jetsql/SqlTranslate.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -88,6 +89,20 @@ public:
     {
         return "CASE WHEN " + text + " ~ '^[[:space:]]*[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?[[:space:]]*$' "
                "THEN CAST(" + text + " AS numeric) END";
+    }
+
+    // The separator is the desktop's, as SQLite's CStr writes it; dates are
+    // the server's timestamps, a date literal too once cast.
+    std::string asText(const std::string& value, ValueKind kind) const override
+    {
+        const QString point = QLocale().decimalPoint();
+        const std::string separator = sqlQuoted(point.size() == 1 ? point.toStdString() : std::string("."));
+        const std::string typed = kind == ValueKind::Date ? "CAST(" + value + " AS timestamp)" : value;
+        return std::string(postgresJetSchema) + "._jet_text(" + typed + ", " + separator + ")";
+    }
+    std::string plus(const std::string& left, const std::string& right) const override
+    {
+        return std::string(postgresJetSchema) + "._jet_plus(" + left + ", " + right + ")";
     }
 
 private:

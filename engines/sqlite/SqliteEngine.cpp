@@ -253,6 +253,8 @@ SqliteEngine::SqliteEngine(const std::filesystem::path& file)
     sqlite3_busy_timeout(db_.get(), kLockWaitMs);
     // The translated Jet SQL calls Jet's functions and compares with its collation.
     jet::registerJetFunctions(db_.get());
+    dialect_ = std::make_unique<SqliteDialect>(
+        [this](const std::string& table, const std::string& column) { return declaredKind(table, column); });
     // SQLite opens lazily: reading the schema here turns a file that is not a
     // database into a failure of the open rather than of the first query.
     if (sqlite3_exec(db_.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -427,12 +429,29 @@ std::vector<std::string> SqliteEngine::tableNames()
 
 bool SqliteEngine::declaresDate(const std::string& table, const std::string& column)
 {
+    return declaredKind(table, column) == jetsql::ValueKind::Date;
+}
+
+jetsql::ValueKind SqliteEngine::declaredKind(const std::string& table, const std::string& column) const
+{
     const char* declared = nullptr;
     // An unknown table or column is an answer here, not a failure.
     if (sqlite3_table_column_metadata(db_.get(), nullptr, table.c_str(), column.c_str(), &declared, nullptr,
                                       nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    return declaredAsDate(declaredUpper(declared));
+        return jetsql::ValueKind::Unknown;
+    const std::string upper = declaredUpper(declared);
+    if (declaredAsDate(upper))
+        return jetsql::ValueKind::Date;
+    // SQLite's own rules of affinity, in their order: a column without a
+    // type (or BLOB) keeps whatever it is given.
+    const auto has = [&upper](const char* part) { return upper.find(part) != std::string::npos; };
+    if (has("INT"))
+        return jetsql::ValueKind::Number;
+    if (has("CHAR") || has("CLOB") || has("TEXT"))
+        return jetsql::ValueKind::Text;
+    if (upper.empty() || has("BLOB"))
+        return jetsql::ValueKind::Unknown;
+    return jetsql::ValueKind::Number;
 }
 
 std::unique_ptr<RowInserter> SqliteEngine::prepareInsert(const std::string& table,
@@ -457,10 +476,6 @@ void SqliteEngine::rollbackBatch()
 
 bool SqliteEngine::inBatch() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
-const jetsql::SqlDialect& SqliteEngine::dialect() const
-{
-    static const SqliteDialect sqlite;
-    return sqlite;
-}
+const jetsql::SqlDialect& SqliteEngine::dialect() const { return *dialect_; }
 
 } // namespace pellmor::data

@@ -4,6 +4,7 @@
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "engines/sqlite/SqliteHandles.h"
+#include "jetsql/SqlTarget.h"
 
 #include <chrono>
 #include <filesystem>
@@ -44,6 +45,7 @@ public:
     static constexpr int kLockWaitMs = 5000;
 
 private:
+    jetsql::ValueKind declaredKind(const std::string& table, const std::string& column) const;
     void execute(const char* sql);
     static void refuseWhatIsNoDatabaseFile(const std::filesystem::path& file);
     // Why the file cannot be written (engine code, reason), or nothing.
@@ -53,6 +55,8 @@ private:
     std::unique_ptr<Snapshot> runStatement(const std::string& sql, int rowLimit);
 
     SqliteHandle db_;
+    // Asks db_ how its tables declare their columns.
+    std::unique_ptr<jetsql::SqlDialect> dialect_;
     int statementSeconds_ = 0;
     std::chrono::steady_clock::time_point deadline_;
 };

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace pellmor::data {
 
 std::string sqliteName(std::string_view name)
@@ -54,6 +56,7 @@ std::string sqliteType(const std::string& jetType)
 // the server's translation follows, and the index of the column still serves.
 class SqliteTarget final : public jetsql::SqlTarget {
 public:
+    explicit SqliteTarget(ColumnKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
     std::string name(std::string_view written) const override { return sqliteName(written); }
     // SQLite shows a column under the name the query wrote.
     std::string label(std::string_view written) const override { return sqliteName(written); }
@@ -90,6 +93,23 @@ public:
         return "SELECT CAST(v AS TEXT) FROM (SELECT DISTINCT v" + collatedAsJet() + " AS v FROM (" + values
                + ") AS __values) AS __distinct ORDER BY v" + collatedAsJet();
     }
+    jetsql::ValueKind declaredKind(const std::string& table, const std::string& column) const override
+    {
+        return declaredKind_ ? declaredKind_(table, column) : jetsql::ValueKind::Unknown;
+    }
+    // Dates are ISO text here, known as dates only to the translation.
+    std::string asText(const std::string& value, jetsql::ValueKind kind) const override
+    {
+        return (kind == jetsql::ValueKind::Date ? std::string(jet::jetDateTextFunction) : std::string("\"CStr\""))
+               + '(' + value + ')';
+    }
+    std::string plus(const std::string& left, const std::string& right) const override
+    {
+        return std::string(jet::jetPlusFunction) + '(' + left + ", " + right + ')';
+    }
+
+private:
+    ColumnKindLookup declaredKind_;
 };
 
 } // namespace
@@ -98,6 +118,11 @@ const jetsql::SqlTarget& sqliteTarget()
 {
     static const SqliteTarget target;
     return target;
+}
+
+std::unique_ptr<jetsql::SqlTarget> sqliteTargetOf(ColumnKindLookup declaredKind)
+{
+    return std::make_unique<SqliteTarget>(std::move(declaredKind));
 }
 
 

@@ -151,7 +151,7 @@ inline const JetFunctionCase jetFunctionCases[] = {
     {"DateSerial two digits", "SELECT DateSerial(24, 1, 1)", sameAsSqlite, "2024-01-01"},
     {"DateSerial month 0", "SELECT DateSerial(2024, 0, 15)", sameAsSqlite, "2023-12-15"},
     {"Date is today", "SELECT Date() = date('now', 'localtime')", "SELECT DateDiff('d', Date(), Now()) = 0 AND Hour(Date()) = 0", "1", "-1"},
-    {"Now is ISO", "SELECT Now() GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:*'", "SELECT IsDate(CStr(Now())) = -1 AND Mid(CStr(Now()), 5, 1) = '-'", "1", "-1"},
+    {"Now is ISO", "SELECT Now() GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:*'", "SELECT IsDate(Now()) = -1 AND Mid(CStr(Now()), 3, 1) = '.' AND Mid(CStr(Now()), 6, 1) = '.'", "1", "-1"},
     // Format under German
     {"Format dd.mm.yyyy", "SELECT Format('2024-03-15', 'dd.mm.yyyy')", sameAsSqlite, "15.03.2024"},
     {"Format yyyy", "SELECT Format('2024-03-15', 'yyyy')", sameAsSqlite, "2024"},

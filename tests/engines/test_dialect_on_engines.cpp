@@ -8,6 +8,7 @@
 #include "engines/DialectCases.h"
 #include "engines/VbaDialectCases.h"
 #include "engines/LikeListCases.h"
+#include "engines/TextConversionCases.h"
 #include "engines/ValueText.h"
 #include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresEngine.h"
@@ -124,6 +125,7 @@ private slots:
         addCases(pellmor::test::vbaDialectCases(), false);
         addCases(pellmor::test::likeListCases(), false);
         addCases(pellmor::test::crosstabCases(), true);
+        addCases(pellmor::test::textConversionCases(), false);
     }
 
     void sameResultOnBothEngines()
@@ -165,6 +167,8 @@ private slots:
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("reason");
         for (const DialectCase& c : pellmor::test::likeRefusalCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+        for (const DialectCase& c : pellmor::test::textConversionFailures())
             QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
     }
 

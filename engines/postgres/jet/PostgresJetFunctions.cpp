@@ -31,8 +31,10 @@ namespace {
 //   is read or a value may be refused. A refusal (pellmor._refuse, CByte(300))
 //   is STABLE, so that the planner never raises it early for a branch a row
 //   does not take; a function calling it is STABLE too and not STRICT, its
-//   CASE giving NULL for NULL, for only such a body is inlined into the query. Number-to-text is fixed German, so no session setting changes a
-//   result (an index on pellmor.format(…) stays true).
+//   CASE giving NULL for NULL, for only such a body is inlined into the query.
+//   Number-to-text is fixed German, so no session setting changes a result
+//   (an index on pellmor.format(…) stays true); where the translation
+//   converts by itself (&, CStr), it passes the separator as an argument.
 // - Helpers start with "_" and are not Jet names; the translation writes
 //   only _sort_key, its key for sorting and telling values apart the way
 //   Jet does: text without regard to case, everything else by its value,
@@ -164,6 +166,8 @@ std::vector<std::string> buildStatements()
     }};
     for (const auto& f : numberFunctions)
         out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
+
+    appendBlock(out, kImplicitConversionsSql);
 
     appendBlock(out, kDatesSql);
     // The date functions read ISO text ("2024-03-15 06:30:00") and Jet's date

@@ -20,7 +20,7 @@
 namespace pellmor::data {
 
 // The version of the functions this program brings; raise it with every change of their SQL.
-inline constexpr int kPostgresJetFunctionsVersion = 7;
+inline constexpr int kPostgresJetFunctionsVersion = 8;
 
 // Runs one statement and gives the first column of its first row as text (nothing for no row or
 // NULL); throws on failure.

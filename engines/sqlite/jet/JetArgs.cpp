@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace pellmor::data::jet::detail {
 
@@ -37,6 +38,47 @@ QString shortestText(double number)
     return QString::fromLatin1(buffer, end - buffer);
 }
 
+QString jetNumberText(double number)
+{
+    if (number == 0 || !std::isfinite(number))
+        return number == 0 ? QStringLiteral("0") : shortestText(number);
+    char buffer[64];
+    // d.dddddddddddddde±x: the 15 significant digits of a Jet Double.
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, 14).ptr;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t e = text.find('e');
+    std::string_view exponentText = text.substr(e + 1);
+    if (exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    const bool negative = text.front() == '-';
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= 15 || exponent < -4) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += '.' + digits.substr(1);
+        const int size = exponent < 0 ? -exponent : exponent;
+        out += std::string("E") + (exponent < 0 ? '-' : '+') + (size < 10 ? "0" : "") + std::to_string(size);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole)
+            out += digits + std::string(whole - digits.size(), '0');
+        else
+            out += digits.substr(0, whole) + '.' + digits.substr(whole);
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
 std::optional<QString> textOf(sqlite3_value* value)
 {
     switch (sqlite3_value_type(value)) {
@@ -45,7 +87,7 @@ std::optional<QString> textOf(sqlite3_value* value)
     case SQLITE_INTEGER:
         return QString::number(sqlite3_value_int64(value));
     case SQLITE_FLOAT: {
-        QString text = shortestText(sqlite3_value_double(value));
+        QString text = jetNumberText(sqlite3_value_double(value));
         return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
     }
     default:

@@ -26,10 +26,16 @@ void checkRegistration(sqlite3* db, int rc, const char* name);
 
 bool isNull(sqlite3_value* value);
 
-// The text Jet makes of a value: integers in decimal, reals in their shortest
-// form with the locale's decimal separator (1.5 → "1,5" under German), text as
-// it is. NULL gives nothing.
+// The text Jet makes of a value: integers in decimal, reals as jetNumberText
+// with the locale's decimal separator (1.5 → "1,5" under German), text as it
+// is. NULL gives nothing.
 std::optional<QString> textOf(sqlite3_value* value);
+
+// A double as Jet writes it, with '.' as the decimal point: at most 15
+// significant digits, a whole number without a fraction, an exponent from
+// 1E+15 up and below 1E-04: 100 → "100", 0.1 + 0.2 → "0.3", 1e16 → "1E+16",
+// 0.00001 → "1E-05".
+QString jetNumberText(double number);
 
 // The number Jet makes of a value. Text must hold a number as the database
 // writes it ("1.5", "-2", "1e3"); blanks around are allowed. Jet would also
@@ -58,6 +64,7 @@ QString shortestText(double number);
 void registerLogicFunctions(sqlite3* db);
 void registerTextFunctions(sqlite3* db);
 void registerNumberFunctions(sqlite3* db);
+void registerImplicitConversions(sqlite3* db);
 void registerDateFunctions(sqlite3* db);
 void registerFormatFunction(sqlite3* db);
 void registerAggregates(sqlite3* db);

@@ -9,6 +9,7 @@ void registerJetFunctions(sqlite3* db)
     detail::registerLogicFunctions(db);
     detail::registerTextFunctions(db);
     detail::registerNumberFunctions(db);
+    detail::registerImplicitConversions(db);
     detail::registerDateFunctions(db);
     detail::registerFormatFunction(db);
     detail::registerAggregates(db);

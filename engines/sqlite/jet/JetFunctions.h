@@ -38,4 +38,10 @@ void registerJetFunctions(sqlite3* db);
 // translation writes it where Jet would ignore case.
 inline constexpr std::string_view jetTextCollation = "JETTEXT";
 
+// Not Jet's names: what the translation writes where Jet converts by itself.
+// A date (ISO text) in the program's short date format, as & and CStr write it.
+inline constexpr std::string_view jetDateTextFunction = "_jet_date_text";
+// Jet's + where the translation cannot tell numbers from text.
+inline constexpr std::string_view jetPlusFunction = "_jet_plus";
+
 } // namespace pellmor::data::jet

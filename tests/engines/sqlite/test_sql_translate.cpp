@@ -6,6 +6,8 @@
 #include "engines/DialectCases.h"
 #include "engines/VbaDialectCases.h"
 #include "engines/LikeListCases.h"
+#include "engines/TextConversionCases.h"
+#include "engines/ValueText.h"
 #include "engines/sqlite/SqliteTarget.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "export/Download.h"
@@ -94,6 +96,9 @@ class SqlTranslateTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Dates made text read as the program writes them.
+    void initTestCase() { setShortDateFormat(kProgramShortDateFormat); }
+
     // Refusals first: they must not come back as SQL that SQLite then rejects.
     void refuses_data()
     {
@@ -173,12 +178,10 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
-        for (const pellmor::test::DialectCase& c : pellmor::test::queryCases())
-            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
-        for (const pellmor::test::DialectCase& c : pellmor::test::vbaDialectCases())
-            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
-        for (const pellmor::test::DialectCase& c : pellmor::test::likeListCases())
-            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
+        for (const auto* cases : {&pellmor::test::queryCases(), &pellmor::test::vbaDialectCases(),
+                                  &pellmor::test::likeListCases(), &pellmor::test::textConversionCases()})
+            for (const pellmor::test::DialectCase& c : *cases)
+                QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
     }
 
     void givesJetsRows()
@@ -189,6 +192,23 @@ private slots:
         const Database db(fixture);
         const std::string sql = translated(jet);
         QCOMPARE(db.rows(sql), expected);
+    }
+
+    void failsAsJet_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("reason");
+        for (const pellmor::test::DialectCase& c : pellmor::test::textConversionFailures())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+    }
+    void failsAsJet()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+        QFETCH(QString, reason);
+        const Database db(fixture);
+        QCOMPARE(db.rows(translated(jet)), QStringList{"error: " + reason});
     }
 
     void programQueriesGiveTheirDirectRows_data()

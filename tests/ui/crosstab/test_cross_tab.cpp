@@ -48,6 +48,23 @@ std::string bigTableSql(int rows)
            "INSERT INTO big SELECT printf('%010d', i), i, i % 7 FROM n;";
 }
 
+// The grid as the auditor reads it: the headings joined by "|", then each row.
+QStringList gridText(const QAbstractItemModel& model)
+{
+    QStringList out;
+    QStringList headings;
+    for (int c = 0; c < model.columnCount(); ++c)
+        headings << model.headerData(c, Qt::Horizontal).toString();
+    out << headings.join('|');
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model.columnCount(); ++c)
+            row << model.index(r, c).data().toString();
+        out << row.join('|');
+    }
+    return out;
+}
+
 } // namespace
 
 class CrossTabTest : public QObject {
@@ -80,6 +97,43 @@ private slots:
         QVERIFY(!DbAccess->ADODataSetObj2.isActive());
         QVERIFY(DbAccess->ADODataSetP3.isActive()); // left open on TMP2
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // Jet writes a whole real without a fraction wherever it makes text of
+    // it, and its + joins two texts but adds a number to a text.
+    void pivotsAndValuesConvertAsJet_data()
+    {
+        QTest::addColumn<QString>("konf1");
+        QTest::addColumn<QStringList>("grid");
+        // An empty cell takes the value of no rows, as Nz(Count(*), 0) gives 0 there.
+        QTest::newRow("& of a real, a year and Format's month")
+            << "TRANSFORM Sum([kwh]) & \" kWh\" SELECT ANLAGE FROM zaehler GROUP BY ANLAGE\r\n"
+               "PIVOT [Anno] & \"-\" & Format([Mese], \"00\")\r\n"
+            << QStringList{"ANLAGE|2023-11|2024-03", "A1|0.5 kWh|100 kWh", "A2| kWh|250 kWh"};
+        QTest::newRow("+ of a text year and Format's month, a count plus Format's text")
+            << "TRANSFORM Count(*) + Format(Sum([Mese]), \"0\") SELECT ANLAGE FROM zaehler GROUP BY ANLAGE\r\n"
+               "PIVOT [AnnoText] + Format([Mese], \"00\")\r\n"
+            << QStringList{"ANLAGE|202311|202403", "A1|12|4", "A2||8"};
+        // The table declares ADAT a date: Jet's CStr of a date, the short date.
+        QTest::newRow("& of a date column")
+            << "TRANSFORM Count(*) SELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT [ADAT] & \"\"\r\n"
+            << QStringList{"ANLAGE|01.02.2024|01.03.2024|15.01.2024|15.07.2024", "4000000001|||1|1",
+                           "4000000002|1|||", "4000000003||1||"};
+    }
+
+    void pivotsAndValuesConvertAsJet()
+    {
+        QFETCH(QString, konf1);
+        QFETCH(QStringList, grid);
+        CrossTabRun run(pellmor::test::miniatureSchemaSql()
+                            + "CREATE TABLE zaehler (ANLAGE varchar(10), Anno integer, Mese integer,"
+                              " AnnoText varchar(4), kwh double precision);"
+                              "INSERT INTO zaehler VALUES ('A1', 2024, 3, '2024', 100), ('A1', 2023, 11, '2023', 0.5),"
+                              " ('A2', 2024, 3, '2024', 200), ('A2', 2024, 3, '2024', 50);",
+                        konf1.toStdString().c_str());
+        run.dialog().ButtonShowClick();
+        QCOMPARE(run.journal(), QStringList({"beep", "notice:Cross Tab. completed. "}));
+        QCOMPARE(gridText(*run.dialog().DBGridCross->model()), grid);
     }
 
     void placeholdersTakeTheTypeTextAndTable()
