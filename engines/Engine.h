@@ -69,4 +69,11 @@ public:
     virtual void limitStatementTime(int seconds) = 0;
 };
 
+// The first column of the first row of a statement's result as raw text;
+// empty for no row or NULL.
+inline std::string firstValue(Engine& engine, const std::string& sql)
+{
+    return firstRowText(engine.run(sql).get());
+}
+
 } // namespace pellmor::data

@@ -206,4 +206,11 @@ std::size_t Snapshot::memoryBytes() const
     return total;
 }
 
+std::string firstRowText(const Snapshot* rows, int column)
+{
+    if (!rows || rows->rowCount() == 0 || rows->type(0, column) == ValueType::Null)
+        return {};
+    return std::string(rows->raw(0, column));
+}
+
 } // namespace pellmor::data

@@ -88,4 +88,8 @@ private:
     int nextColumn_ = 0;
 };
 
+// The raw text of a column of the first row; empty when there is no result,
+// no row, or NULL there.
+std::string firstRowText(const Snapshot* rows, int column = 0);
+
 } // namespace pellmor::data

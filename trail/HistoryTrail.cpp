@@ -90,13 +90,6 @@ struct Written {
     std::string hash;
 };
 
-std::string firstText(const Snapshot* rows, int column)
-{
-    if (!rows || rows->rowCount() == 0 || rows->type(0, column) == ValueType::Null)
-        return {};
-    return std::string(rows->raw(0, column));
-}
-
 // The INSERT of the given fields, with the SQL form of each column's values.
 std::string insertStatement(EngineKind kind, const std::vector<HashedField>& fields)
 {
@@ -120,8 +113,8 @@ Written appendToFile(Engine& engine, const std::vector<HashedField>& desktop)
 {
     const std::unique_ptr<Snapshot> last =
         engine.run("SELECT ID, ENTRY_SHA256 FROM " + historyTableName(engine.kind()) + " ORDER BY ID DESC LIMIT 1");
-    const std::string lastId = firstText(last.get(), 0);
-    const std::string lastHash = firstText(last.get(), 1);
+    const std::string lastId = firstRowText(last.get(), 0);
+    const std::string lastHash = firstRowText(last.get(), 1);
     Written written;
     written.id = lastId.empty() ? 1 : std::stoll(lastId) + 1;
     std::vector<HashedField> fields{{"ID", std::to_string(written.id)}};
@@ -138,10 +131,10 @@ Written appendToFile(Engine& engine, const std::vector<HashedField>& desktop)
 Written appendToServer(Engine& engine, const std::vector<HashedField>& desktop)
 {
     const std::unique_ptr<Snapshot> row = engine.run(insertStatement(engine.kind(), desktop) + " RETURNING ID, ENTRY_SHA256");
-    const std::string id = firstText(row.get(), 0);
+    const std::string id = firstRowText(row.get(), 0);
     if (id.empty())
         throw DbError(ErrorKind::Other, 0, "the server did not say which entry it wrote");
-    return {std::stoll(id), firstText(row.get(), 1)};
+    return {std::stoll(id), firstRowText(row.get(), 1)};
 }
 
 Written writeEntry(Engine& engine, const HistoryEntry& entry)
@@ -191,7 +184,7 @@ bool trailRequired(Engine& engine)
     ignoringErrors("read whether the audit trail is required", [&] {
         const std::unique_ptr<Snapshot> rows =
             engine.run("SELECT CASE WHEN TRAIL_REQUIRED THEN 'yes' ELSE 'no' END FROM " + std::string(kTrailSettingsTable));
-        required = firstText(rows.get(), 0) == "yes";
+        required = firstRowText(rows.get(), 0) == "yes";
     });
     return required;
 }

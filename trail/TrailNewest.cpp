@@ -62,14 +62,6 @@ std::vector<NewestEntry> withoutDatabase(std::vector<NewestEntry> entries, const
     return entries;
 }
 
-std::string firstValue(Engine& engine, const std::string& sql)
-{
-    const std::unique_ptr<Snapshot> rows = engine.run(sql);
-    if (!rows || rows->rowCount() == 0 || rows->type(0, 0) == ValueType::Null)
-        return {};
-    return std::string(rows->raw(0, 0));
-}
-
 } // namespace
 
 std::filesystem::path trailNewestFile() { return trailGapFile().parent_path() / "trail-newest"; }

@@ -11,6 +11,7 @@
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "engines/postgres/jet/PostgresJetFunctions.h"
+#include "jetsql/SqlText.h"
 
 #include "support/PgServer.h"
 #include "support/ReadmeServer.h"
@@ -33,6 +34,7 @@ namespace {
 using pellmor::test::PgServer;
 using pellmor::test::TempDir;
 
+using pellmor::jetsql::sqlQuoted;
 using pellmor::test::administratorPairs;
 using pellmor::test::forServer;
 using pellmor::test::konfFor;
@@ -360,12 +362,9 @@ private slots:
             digest = now->digest();
             rows = now->totalRows();
         }
-        const auto quoted = [](const std::string& value) {
-            return "'" + QString::fromStdString(value).replace("'", "''").toStdString() + "'";
-        };
         auditor->run("INSERT INTO pellmor.pellmor_history (utc_time, action, data_table, query_text, row_count, "
                      "result_sha256, outcome) VALUES ('2024-05-02T10:00:00Z', 'check', 'eableablg1', "
-                     + quoted(text.toStdString()) + ", " + std::to_string(rows) + ", " + quoted(digest)
+                     + sqlQuoted(text.toStdString()) + ", " + std::to_string(rows) + ", " + sqlQuoted(digest)
                      + ", 'succeeded')");
         const std::string id = server.rows(names.database, "SELECT max(id) FROM pellmor.pellmor_history").at(0).at(0);
 

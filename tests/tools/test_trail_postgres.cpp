@@ -8,6 +8,7 @@
 #include "data/StatementRun.h"
 #include "engines/DbError.h"
 #include "engines/Engine.h"
+#include "jetsql/SqlText.h"
 #include "trail/HistoryTrail.h"
 #include "trail/TrailGap.h"
 
@@ -23,6 +24,7 @@
 
 namespace {
 
+using pellmor::jetsql::sqlQuoted;
 using pellmor::test::Names;
 using pellmor::test::PgServer;
 using pellmor::test::TempDir;
@@ -35,11 +37,6 @@ Run runTool(const QStringList& arguments)
 }
 
 QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
-std::string quoted(const std::string& value)
-{
-    return "'" + QString::fromStdString(value).replace("'", "''").toStdString() + "'";
-}
 
 } // namespace
 
@@ -212,8 +209,8 @@ private slots:
         const auto bob = sessionOf(names, "bob");
         const auto result = pellmor::data::runJetStatement(*bob, query);
         bob->run("INSERT INTO pellmor.pellmor_history (utc_time, action, query_text, row_count, result_sha256, outcome) "
-                 "VALUES ('2024-05-02T10:00:00.000Z', 'check', " + quoted(query) + ", "
-                 + std::to_string(result->totalRows()) + ", " + quoted(result->digest()) + ", 'succeeded')");
+                 "VALUES ('2024-05-02T10:00:00.000Z', 'check', " + sqlQuoted(query) + ", "
+                 + std::to_string(result->totalRows()) + ", " + sqlQuoted(result->digest()) + ", 'succeeded')");
 
         const Run asAdministrator = runTool({"history", pathText(administratorKonf(names)), "--verify", "1"});
         QVERIFY2(asAdministrator.out.endsWith("\nreproduced\n"), (asAdministrator.out + asAdministrator.err).constData());

@@ -12,21 +12,13 @@
 namespace pellmor::konf {
 namespace {
 
-std::string firstValue(data::Engine& engine, const std::string& sql)
-{
-    const std::unique_ptr<data::Snapshot> rows = engine.run(sql);
-    if (!rows || rows->rowCount() == 0 || rows->type(0, 0) == data::ValueType::Null)
-        return {};
-    return std::string(rows->raw(0, 0));
-}
-
 // The schema a table is found in by today's search path; empty when none
 // has it (the query then fails as it would have).
 std::string schemaOf(data::Engine& engine, const std::string& table)
 {
-    return firstValue(engine, "SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
-                              "ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass("
-                                  + jetsql::sqlQuoted(data::postgresIdentifier(table)) + ")");
+    return data::firstValue(engine, "SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                    "ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass("
+                                        + jetsql::sqlQuoted(data::postgresIdentifier(table)) + ")");
 }
 
 // pg_catalog first: a function or operator that someone made in a schema of
@@ -87,7 +79,7 @@ std::string scratchTableRefusal(data::Engine& engine, const std::vector<std::str
             continue;
         const std::string lower = QString::fromStdString(table).toLower().toStdString();
         // The catalog answers without the rights that a lookup by name needs.
-        const std::string state = firstValue(
+        const std::string state = data::firstValue(
             engine, "SELECT CASE WHEN c.oid IS NULL THEN 'missing' WHEN pg_catalog.has_schema_privilege(n.oid, "
                     "'USAGE') AND pg_catalog.has_table_privilege(c.oid, 'SELECT') THEN 'readable' ELSE 'denied' END "
                     "FROM pg_catalog.pg_namespace n LEFT JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND "
@@ -96,7 +88,7 @@ std::string scratchTableRefusal(data::Engine& engine, const std::vector<std::str
         if (state.empty() || state == "missing")
             return whose + ", which no longer exists";
         if (state == "denied")
-            return whose + ", which the role " + firstValue(engine, "SELECT current_user")
+            return whose + ", which the role " + data::firstValue(engine, "SELECT current_user")
                    + " may not read (USAGE on the schema " + scratchOwner + " and SELECT on " + lower + " are needed)";
     }
     return {};
@@ -105,7 +97,7 @@ std::string scratchTableRefusal(data::Engine& engine, const std::vector<std::str
 bool runsAsSuperuser(data::Engine& engine)
 {
     return engine.kind() == data::EngineKind::Postgres
-           && firstValue(engine, "SELECT pg_catalog.current_setting('is_superuser')") == "on";
+           && data::firstValue(engine, "SELECT pg_catalog.current_setting('is_superuser')") == "on";
 }
 
 } // namespace pellmor::konf

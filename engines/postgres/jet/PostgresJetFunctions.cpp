@@ -7,6 +7,7 @@
 #include "PostgresJetSql.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace pellmor::data {
@@ -105,6 +106,22 @@ struct Overload {
     std::string_view name, parameters, arguments, returns;
 };
 
+// The text functions read a number or a date as the text Jet makes of it;
+// those that must see a NULL argument are not STRICT.
+void appendTextOverloads(std::vector<std::string>& out, std::span<const Overload> functions, bool strict = true)
+{
+    for (const Overload& f : functions)
+        for (const std::string_view type : {"double precision", "timestamp"})
+            out.push_back(overload(f.name, type, "_text", f.parameters, f.arguments, f.returns, strict));
+}
+
+// The number functions read text as a number written with "." (or as none).
+void appendNumberOverloads(std::vector<std::string>& out, std::span<const Overload> functions)
+{
+    for (const Overload& f : functions)
+        out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
+}
+
 std::vector<std::string> buildStatements()
 {
     std::vector<std::string> out;
@@ -130,7 +147,6 @@ std::vector<std::string> buildStatements()
     }
 
     appendBlock(out, kTextSql);
-    // The text functions read a number or a date as the text Jet makes of it.
     constexpr std::array<Overload, 13> textFunctions = {{
         {"left", ", n double precision", ", n", "text"},
         {"right", ", n double precision", ", n", "text"},
@@ -146,12 +162,9 @@ std::vector<std::string> buildStatements()
         {"strreverse", "", "", "text"},
         {"instr", ", f text", ", f", "integer"},
     }};
-    for (const auto& f : textFunctions)
-        for (const std::string_view type : {"double precision", "timestamp"})
-            out.push_back(overload(f.name, type, "_text", f.parameters, f.arguments, f.returns));
+    appendTextOverloads(out, textFunctions);
 
     appendBlock(out, kNumbersSql);
-    // The number functions read text as a number written with "." (or as none).
     constexpr std::array<Overload, 10> numberFunctions = {{
         {"clng", "", "", "integer"},
         {"cint", "", "", "integer"},
@@ -164,8 +177,7 @@ std::vector<std::string> buildStatements()
         {"sgn", "", "", "integer"},
         {"sqr", "", "", "double precision"},
     }};
-    for (const auto& f : numberFunctions)
-        out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
+    appendNumberOverloads(out, numberFunctions);
 
     appendBlock(out, kImplicitConversionsSql);
 
@@ -232,9 +244,7 @@ std::vector<std::string> buildStatements()
         {"asc", "", "", "integer"},
         {"ascw", "", "", "integer"},
     }};
-    for (const auto& f : moreTextFunctions)
-        for (const std::string_view type : {"double precision", "timestamp"})
-            out.push_back(overload(f.name, type, "_text", f.parameters, f.arguments, f.returns, false));
+    appendTextOverloads(out, moreTextFunctions, false);
     // And these read text as a number.
     constexpr std::array<Overload, 15> moreNumberFunctions = {{
         {"cbyte", "", "", "integer"}, {"ccur", "", "", "double precision"}, {"csng", "", "", "double precision"},
@@ -243,8 +253,7 @@ std::vector<std::string> buildStatements()
         {"sin", "", "", "double precision"}, {"cos", "", "", "double precision"}, {"tan", "", "", "double precision"},
         {"chr", "", "", "text"}, {"chrw", "", "", "text"}, {"weekdayname", "", "", "text"},
     }};
-    for (const auto& f : moreNumberFunctions)
-        out.push_back(overload(f.name, "text", "_number", f.parameters, f.arguments, f.returns));
+    appendNumberOverloads(out, moreNumberFunctions);
     appendBlock(out, kAggregatesSql);
     for (const Spread& s : kSpreads) {
         const std::string name(s.name);

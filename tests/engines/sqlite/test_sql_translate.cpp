@@ -130,17 +130,19 @@ private slots:
         }
     }
 
-    // A written pattern is refused before it runs, one from a column when
-    // the statement meets it; the reason is the same.
-    void refusesInvalidPatterns_data()
+    // What Jet refuses fails with the reason: a written pattern before it
+    // runs, a pattern from a column or a Type mismatch when the statement
+    // meets it.
+    void refusesAsJet_data()
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("reason");
-        for (const pellmor::test::DialectCase& c : pellmor::test::likeRefusalCases())
-            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+        for (const auto* cases : {&pellmor::test::likeRefusalCases(), &pellmor::test::textConversionFailures()})
+            for (const pellmor::test::DialectCase& c : *cases)
+                QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
     }
-    void refusesInvalidPatterns()
+    void refusesAsJet()
     {
         QFETCH(QString, fixture);
         QFETCH(QString, jet);
@@ -192,23 +194,6 @@ private slots:
         const Database db(fixture);
         const std::string sql = translated(jet);
         QCOMPARE(db.rows(sql), expected);
-    }
-
-    void failsAsJet_data()
-    {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<QString>("jet");
-        QTest::addColumn<QString>("reason");
-        for (const pellmor::test::DialectCase& c : pellmor::test::textConversionFailures())
-            QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
-    }
-    void failsAsJet()
-    {
-        QFETCH(QString, fixture);
-        QFETCH(QString, jet);
-        QFETCH(QString, reason);
-        const Database db(fixture);
-        QCOMPARE(db.rows(translated(jet)), QStringList{"error: " + reason});
     }
 
     void programQueriesGiveTheirDirectRows_data()

@@ -2,6 +2,7 @@
 // error box with the step and the reason, an empty grid, the buttons as after
 // an empty result, and an entry in the audit trail marked failed without a
 // result digest. Driven by mouse clicks on the real dialogs.
+#include "support/DialogDriving.h"
 #include "support/ButtonStates.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
@@ -20,22 +21,12 @@
 using pellmor::test::buttons;
 using pellmor::test::ProgramFixture;
 
+using pellmor::test::showActive;
+using pellmor::test::click;
+
 namespace {
 
 const std::string kReadings = pellmor::test::miniatureSchemaSql() + "CREATE TABLE eonlyanlage (ANLAGE varchar(10));";
-
-bool showActive(QWidget& form)
-{
-    form.show();
-    QApplication::setActiveWindow(&form);
-    return QTest::qWaitForWindowActive(&form);
-}
-
-void click(QAbstractButton* button)
-{
-    QVERIFY(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 struct Program {
     explicit Program(const std::string& table = "eableablg1", const char* konf1 = "SELECT ANLAGE FROM #\r\n",

@@ -2,6 +2,7 @@
 // that has the focus: Enter on a focused button clicks that button, Enter on a
 // grid or a list goes to the dialog's default button, Space clicks the
 // focused button, Escape closes nothing.
+#include "support/DialogDriving.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 #include "ui/CheckAuditAction.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 using pellmor::test::ProgramFixture;
+
+using pellmor::test::showActive;
 
 namespace {
 
@@ -31,13 +34,6 @@ private:
     QObject context_;
     QStringList clicked_;
 };
-
-bool showActive(QWidget& form)
-{
-    form.show();
-    QApplication::setActiveWindow(&form);
-    return QTest::qWaitForWindowActive(&form);
-}
 
 // A key pressed as the user presses it: it goes to the widget with the focus.
 void press(Qt::Key key)

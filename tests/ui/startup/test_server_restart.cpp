@@ -4,6 +4,7 @@
 // down it fails with its box, keeps the scratch tables and the earlier
 // download, and its failed entry is remembered as a gap of the trail.
 #include "export/Download.h"
+#include "support/DialogDriving.h"
 #include "support/PrivatePgServer.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
@@ -23,22 +24,12 @@ using pellmor::test::PrivatePgServer;
 using pellmor::test::ProgramFixture;
 using Rows = std::vector<std::vector<std::string>>;
 
+using pellmor::test::showActive;
+using pellmor::test::click;
+
 namespace {
 
 constexpr char kDownloadName[] = "eableablg_target_eableablg1_red.csv";
-
-bool showActive(QWidget& form)
-{
-    form.show();
-    QApplication::setActiveWindow(&form);
-    return QTest::qWaitForWindowActive(&form);
-}
-
-void click(QAbstractButton* button)
-{
-    QVERIFY(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // The program on table eableablg1 after a check and a cross tab of every
 // installation of the table: TMP1 and TMP2 hold their rows.
