@@ -1,5 +1,6 @@
 #include "digest/ResultDigest.h"
 
+#include "digest/RowSetDigest.h"
 #include "digest/TrailSwitch.h"
 
 #include <openssl/evp.h>
@@ -71,8 +72,9 @@ struct ResultDigest::Hash {
         RowSource rows;
     };
 
-    Hash()
+    explicit Hash(RowOrder order)
         : context(EVP_MD_CTX_new())
+        , rowSet(order == RowOrder::Ignored ? std::make_unique<RowSetDigest>() : nullptr)
         , rows([this](std::string& buffer, bool) { update(buffer); })
     {
         if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
@@ -91,7 +93,13 @@ struct ResultDigest::Hash {
         EVP_MD_CTX_free(context);
     }
 
-    void update(std::string_view bytes) { EVP_DigestUpdate(context, bytes.data(), bytes.size()); }
+    void update(std::string_view bytes)
+    {
+        if (rowSet)
+            rowSet->add(bytes);
+        else
+            EVP_DigestUpdate(context, bytes.data(), bytes.size());
+    }
 
     // A buffer of the owner's rows: hashed here while no thread runs and the
     // digest is wanted now, else handed over for an empty one.
@@ -181,6 +189,7 @@ struct ResultDigest::Hash {
 
     static constexpr std::size_t kBuffersAhead = 8;
     EVP_MD_CTX* context;
+    std::unique_ptr<RowSetDigest> rowSet; // for a digest that ignores the order
     CanonicalRows rows; // the thread's own, for the sources it reads
     std::thread worker;
     std::mutex mutex;
@@ -194,8 +203,8 @@ struct ResultDigest::Hash {
     bool stopping = false;
 };
 
-ResultDigest::ResultDigest()
-    : hash_(std::make_unique<Hash>())
+ResultDigest::ResultDigest(RowOrder order)
+    : hash_(std::make_unique<Hash>(order))
     , rows_([this](std::string& buffer, bool full) { hash_->take(buffer, full); })
 {
 }
@@ -231,6 +240,10 @@ std::string ResultDigest::hex() const
 {
     rows_.handOn();
     hash_->drain();
+    if (hash_->rowSet) {
+        const std::string digest = hash_->rowSet->digest();
+        return hexOf(reinterpret_cast<const unsigned char*>(digest.data()), static_cast<unsigned int>(digest.size()));
+    }
     EVP_MD_CTX* copy = EVP_MD_CTX_new();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

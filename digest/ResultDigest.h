@@ -67,13 +67,17 @@ private:
     std::size_t used_ = 0;
 };
 
+// Whether the digest follows the rows' order (the rows as one stream of
+// bytes) or takes them as a set (RowSetDigest).
+enum class RowOrder { Kept, Ignored };
+
 class ResultDigest {
 public:
     // Rows a source writes when asked; it reads what it writes from memory
     // that stays unchanged until the digest is asked for or destroyed.
     using RowSource = std::function<void(CanonicalRows&)>;
 
-    ResultDigest();
+    explicit ResultDigest(RowOrder order = RowOrder::Kept);
     ~ResultDigest();
     ResultDigest(const ResultDigest&) = delete;
     ResultDigest& operator=(const ResultDigest&) = delete;
@@ -81,7 +85,8 @@ public:
     void addNull() { rows_.null(); }
     void addValue(std::string_view canonical) { rows_.value(canonical); }
     void endRow() { rows_.endRow(); }
-    // Bytes hashed as they are, with no encoding of values or rows.
+    // Bytes hashed as they are, with no encoding of values or rows (a
+    // digest that keeps the order only).
     void addBytes(std::string_view bytes) { rows_.bytes(bytes); }
     // The same for a buffer taken as it stands, hashed in the background; it
     // is left empty, perhaps holding the room of an earlier buffer.

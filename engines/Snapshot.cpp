@@ -4,6 +4,7 @@
 #include "engines/DbError.h"
 #include "engines/ValueText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <strings.h>
@@ -72,6 +73,7 @@ struct Snapshot::ColumnBlocks {
 
 Snapshot::Snapshot(std::vector<Column> columns)
     : columns_(std::move(columns))
+    , digest_(RowOrder::Ignored)
     , digesting_(trailKept())
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -188,6 +190,14 @@ std::string Snapshot::digest() const
         digestedRows_ = rows_;
     }
     return digest_.hex();
+}
+
+std::string Snapshot::digestInOrder() const
+{
+    ResultDigest inOrder(RowOrder::Kept);
+    for (int first = 0; first < rows_; first += kBlockRows)
+        inOrder.addRows(rowsFrom(first, std::min(first + kBlockRows, rows_)));
+    return inOrder.hex();
 }
 
 void Snapshot::finish()

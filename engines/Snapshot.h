@@ -65,9 +65,12 @@ public:
     // Bytes held by the snapshot's values, offsets and type bytes.
     std::size_t memoryBytes() const;
 
-    // The SHA-256 of the rows kept, in their order (ResultDigest), taken
-    // block by block as the rows came in.
+    // The SHA-256 of the rows kept whatever their order (RowSetDigest),
+    // taken block by block as the rows came in.
     std::string digest() const;
+    // The SHA-256 of the rows kept in their order (ResultDigest), the digest
+    // the trail kept before it took the rows as a set; read anew.
+    std::string digestInOrder() const;
 
 private:
     static constexpr int kBlockRows = 4096;

@@ -1,16 +1,20 @@
 // The digest of a result against Qt's own SHA-256 over the same canonical
-// bytes: small results, and results large enough to be hashed on the second
-// thread buffer by buffer; NULL and empty text told apart.
+// bytes: the rows in their order, and the rows as a set (each row hashed,
+// the row hashes sorted, then hashed in turn); small results, and results
+// large enough to be hashed on the second thread buffer by buffer; NULL and
+// empty text told apart.
 #include "digest/ResultDigest.h"
 #include "engines/Snapshot.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using pellmor::data::ByteDigest;
 using pellmor::data::ResultDigest;
+using pellmor::data::RowOrder;
 using pellmor::data::Snapshot;
 using pellmor::data::ValueType;
 
@@ -19,21 +23,48 @@ namespace {
 using Row = std::vector<std::optional<std::string>>;
 
 // The canonical form written out independently of the program's code.
+QByteArray canonical(const Row& row)
+{
+    QByteArray out;
+    for (const auto& value : row)
+        out += value ? "V" + QByteArray::number(qsizetype(value->size())) + ":" + QByteArray::fromStdString(*value)
+                     : QByteArray("N");
+    return out + '\n';
+}
+
 QByteArray canonical(const std::vector<Row>& rows)
 {
     QByteArray out;
-    for (const Row& row : rows) {
-        for (const auto& value : row)
-            out += value ? "V" + QByteArray::number(qsizetype(value->size())) + ":" + QByteArray::fromStdString(*value)
-                         : QByteArray("N");
-        out += '\n';
-    }
+    for (const Row& row : rows)
+        out += canonical(row);
     return out;
 }
 
 QString qtSha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString qtSha256(const std::vector<Row>& rows, RowOrder order)
+{
+    if (order == RowOrder::Kept)
+        return qtSha256(canonical(rows));
+    QList<QByteArray> hashes;
+    for (const Row& row : rows)
+        hashes << QCryptographicHash::hash(canonical(row), QCryptographicHash::Sha256);
+    std::sort(hashes.begin(), hashes.end());
+    return qtSha256(hashes.join());
+}
+
+std::string digestOf(const std::vector<Row>& rows, RowOrder order)
+{
+    ResultDigest digest(order);
+    for (const Row& row : rows) {
+        for (const auto& value : row)
+            value ? digest.addValue(*value) : digest.addNull();
+        digest.endRow();
+    }
+    return digest.hex();
 }
 
 } // namespace
@@ -45,50 +76,65 @@ private slots:
     void equalsSha256OfTheCanonicalRows_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::newRow("none") << 0;
-        QTest::newRow("one") << 1;
-        QTest::newRow("many buffers") << 300000;
+        QTest::addColumn<RowOrder>("order");
+        for (const auto& [name, order] : {std::pair("in order", RowOrder::Kept), std::pair("as a set", RowOrder::Ignored)}) {
+            QTest::addRow("none, %s", name) << 0 << order;
+            QTest::addRow("one, %s", name) << 1 << order;
+            QTest::addRow("many buffers, %s", name) << 300000 << order;
+        }
     }
 
     void equalsSha256OfTheCanonicalRows()
     {
         QFETCH(int, rows);
+        QFETCH(RowOrder, order);
         std::vector<Row> result;
+        // Values that look like the form itself ("V3:", a line feed), and
+        // some longer than a buffer, so that a row is split between two.
         for (int r = 0; r < rows; ++r)
-            result.push_back({std::to_string(4000000000 + r), r % 7 ? std::optional<std::string>("Turnus") : std::nullopt,
-                              std::string(r % 50, 'x'), std::string()});
-        ResultDigest digest;
+            result.push_back({std::to_string(4000000000 + r), r % 7 ? std::optional<std::string>("Turnus\nV3:N") : std::nullopt,
+                              std::string(r % 50, 'x'), std::string(r % 100000 == 99 ? 70000 : 0, '\n')});
+        ResultDigest digest(order);
         for (const Row& row : result) {
             for (const auto& value : row)
                 value ? digest.addValue(*value) : digest.addNull();
             digest.endRow();
         }
-        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(canonical(result)));
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(result, order));
         // Asking twice gives the same; rows after it count on.
-        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(canonical(result)));
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(result, order));
         digest.addValue("more");
         digest.endRow();
         result.push_back({std::string("more")});
-        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(canonical(result)));
+        QCOMPARE(QString::fromStdString(digest.hex()), qtSha256(result, order));
+    }
+
+    // As a set the rows' order does not count, but each row does, as often
+    // as it comes, and the values stay together in their rows.
+    void rowsAsASet()
+    {
+        const Row a = {std::string("4000000001"), std::string("1234.5")};
+        const Row b = {std::string("4000000002"), std::string("1500.25")};
+        const std::string set = digestOf({a, b}, RowOrder::Ignored);
+        QCOMPARE(digestOf({b, a}, RowOrder::Ignored), set);
+        QVERIFY(digestOf({b, a}, RowOrder::Kept) != digestOf({a, b}, RowOrder::Kept));
+        QVERIFY(digestOf({a, b, b}, RowOrder::Ignored) != set);
+        QVERIFY(digestOf({a, a, b}, RowOrder::Ignored) != digestOf({a, b, b}, RowOrder::Ignored));
+        const Row swappedA = {std::string("4000000001"), std::string("1500.25")};
+        const Row swappedB = {std::string("4000000002"), std::string("1234.5")};
+        QVERIFY(digestOf({swappedA, swappedB}, RowOrder::Ignored) != set);
+        // The set's digest is not the digest of the rows in some order.
+        QVERIFY(set != digestOf({a, b}, RowOrder::Kept) && set != digestOf({b, a}, RowOrder::Kept));
     }
 
     void nullAndEmptyTextDiffer()
     {
-        ResultDigest withNull;
-        withNull.addNull();
-        withNull.endRow();
-        ResultDigest withEmpty;
-        withEmpty.addValue("");
-        withEmpty.endRow();
-        QVERIFY(withNull.hex() != withEmpty.hex());
-        // "ab","c" is not "a","bc".
-        ResultDigest first;
-        first.addValue("ab");
-        first.addValue("c");
-        ResultDigest second;
-        second.addValue("a");
-        second.addValue("bc");
-        QVERIFY(first.hex() != second.hex());
+        for (const RowOrder order : {RowOrder::Kept, RowOrder::Ignored}) {
+            QVERIFY(digestOf({{std::nullopt}}, order) != digestOf({{std::string()}}, order));
+            // "ab","c" is not "a","bc".
+            QVERIFY(digestOf({{std::string("ab"), std::string("c")}}, order)
+                    != digestOf({{std::string("a"), std::string("bc")}}, order));
+        }
     }
 
     // A snapshot hands its finished blocks to the hashing thread while rows
@@ -118,10 +164,11 @@ private slots:
             snapshot.endRow();
             result.push_back(row);
             if (r + 1 == askedAt)
-                QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(canonical(result)));
+                QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(result, RowOrder::Ignored));
         }
         snapshot.finish();
-        QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(canonical(result)));
+        QCOMPARE(QString::fromStdString(snapshot.digest()), qtSha256(result, RowOrder::Ignored));
+        QCOMPARE(QString::fromStdString(snapshot.digestInOrder()), qtSha256(result, RowOrder::Kept));
         QCOMPARE(snapshot.raw(rows - 1, 0), std::string_view(*result.back()[0]));
     }
 

@@ -71,7 +71,11 @@ struct Program {
     // An entry of a step that does not record itself yet, as it will: the
     // query run by the program's statement runner with the step's row limit,
     // its digest taken by the snapshot, written by the trail's writer.
-    void recordStep(const std::string& action, const std::string& query, int rowsKept, const std::string& file = {})
+    // Digest::InOrder writes the entry as the trail did before its digest
+    // took the rows as a set.
+    enum class Digest { AsSet, InOrder };
+    void recordStep(const std::string& action, const std::string& query, int rowsKept, const std::string& file = {},
+                    Digest digest = Digest::AsSet)
     {
         pellmor::data::Connection& connection = fx.dbAccess->ADOConnection1;
         pellmor::data::HistoryEntry entry;
@@ -83,7 +87,7 @@ struct Program {
                 pellmor::data::runJetStatement(connection.engine(), query, rowsKept);
             entry.rows = rows->totalRows();
             entry.cutOff = rowsKept >= 0 && rows->totalRows() > rowsKept;
-            entry.resultDigest = rows->digest();
+            entry.resultDigest = digest == Digest::AsSet ? rows->digest() : rows->digestInOrder();
         }
         entry.filePath = file;
         entry.fileSize = file.empty() ? -1 : 120;
@@ -461,8 +465,7 @@ private slots:
             << "UPDATE eableablg1 SET V_ZWSTAND=9999 WHERE ABLBELNR='100000000001';" << 0 << QByteArray("reproduced");
         QTest::newRow("an installation number altered: same count, other rows")
             << "UPDATE eableablg1 SET ANLAGE='4000000005' WHERE ABLBELNR='100000000003';" << 1
-            << QByteArray("changed: the rows differ (2 rows now and then; the query sets no order, so the same rows in "
-                          "another order differ as well)");
+            << QByteArray("changed: the rows differ (2 rows now and then)");
         QTest::newRow("a reading type altered: one installation more")
             << "UPDATE eableablg1 SET ABLESTYP='01' WHERE ABLBELNR='100000000004';" << 1
             << QByteArray("changed: 3 rows now, 2 then");
@@ -498,6 +501,43 @@ private slots:
         QCOMPARE(run.err, verifyNote());
         QCOMPARE(lastLine(run.out), QByteArray("changed: the rows differ (4 rows now and then)"));
         QCOMPARE(run.exitCode, 1);
+    }
+
+    // A query without ORDER BY gets its rows in the order the engine's plan
+    // meets them, which on a server follows its statistics: the digest takes
+    // the rows as a set. An entry written before holds the digest of the rows
+    // in their order, and is verified by that.
+    void verifiesTheRowsWhateverTheirOrder_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("writtenBefore");
+        QTest::addColumn<QByteArray>("verdict");
+        const QString backwards = "CREATE TABLE backwards AS SELECT * FROM eableablg1 ORDER BY ABLBELNR DESC;"
+                                  "DROP TABLE eableablg1; ALTER TABLE backwards RENAME TO eableablg1;";
+        const QByteArray differ = "changed: the rows differ (4 rows now and then)";
+        QTest::newRow("the table written anew backwards") << backwards << false << QByteArray("reproduced");
+        QTest::newRow("two readings' meter values swapped")
+            << "UPDATE eableablg1 SET V_ZWSTAND = CASE WHEN ABLBELNR = '100000000001' THEN 1500.25 ELSE 1234.5 END "
+               "WHERE ABLBELNR IN ('100000000001', '100000000002');"
+            << false << differ;
+        QTest::newRow("written before: data unchanged") << "" << true << QByteArray("reproduced");
+        QTest::newRow("written before: the table written anew backwards") << backwards << true << differ;
+    }
+
+    void verifiesTheRowsWhateverTheirOrder()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, writtenBefore);
+        QFETCH(QByteArray, verdict);
+        Program program;
+        QCOMPARE(program.value("SELECT count(*) FROM eableablg1"), std::string("4"));
+        program.recordStep("details", "SELECT eableablg1.ABLBELNR, eableablg1.V_ZWSTAND FROM eableablg1", -1, {},
+                           writtenBefore ? Program::Digest::InOrder : Program::Digest::AsSet);
+        if (!change.isEmpty())
+            program.sql(change.toStdString());
+        const Run run = program.history({"--verify", "1"});
+        QCOMPARE(run.err, verifyNote());
+        QCOMPARE(lastLine(run.out), verdict);
     }
 
     void aDroppedDataTableFailsWithTheEnginesReason()
@@ -640,6 +680,10 @@ private slots:
                            pellmor::exporting::DownloadRows::kCutOff);
         QCOMPARE(program.value("SELECT ROW_COUNT || '/' || CUT_OFF FROM PELLMOR_HISTORY WHERE ID=2"),
                  std::to_string(readings) + "/1");
+        // Statistics taken between the steps and their verify, as a server's
+        // autovacuum takes them: the server then plans the check's grouping
+        // anew and gives its rows in another order.
+        program.sql("ANALYZE eablbig;");
 
         const Run listed = program.history();
         QCOMPARE(listed.exitCode, 0);

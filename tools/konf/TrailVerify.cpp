@@ -201,11 +201,17 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
         writeLine(stdout, "changed: " + rowsText(rowsNow) + " now, " + std::to_string(*rowsThen) + " then");
         return 1;
     }
-    if (now->digest() != *digestThen) {
+    // The digest takes the rows as a set; an entry written before it did
+    // holds the digest of the rows in their order.
+    if (now->digest() != *digestThen && now->digestInOrder() != *digestThen) {
+        // Which rows a cut-off keeps follows the order, and a query without
+        // ORDER BY leaves that to the engine's plan. A step that keeps its
+        // whole result cut off only a copy of it.
+        const bool cutOff = *rowsKept >= 0 && entry.value(0, "CUT_OFF").value_or("0") != "0";
         writeLine(stdout, "changed: the rows differ (" + rowsText(rowsNow) + " now and then"
-                              + (querySortsItsRows(*query) ? ")"
-                                                           : "; the query sets no order, so the same rows in "
-                                                             "another order differ as well)"));
+                              + (cutOff && !querySortsItsRows(*query)
+                                     ? "; the query sets no order, so the cut-off may have kept other rows)"
+                                     : ")"));
         return 1;
     }
     writeLine(stdout, "reproduced");

@@ -1,0 +1,105 @@
+#include "digest/RowSetDigest.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace pellmor::data {
+namespace {
+
+std::uint64_t leadingBytes(const unsigned char* bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+} // namespace
+
+RowSetDigest::RowSetDigest()
+    : context_(EVP_MD_CTX_new())
+{
+    if (!context_)
+        throw std::bad_alloc();
+}
+
+RowSetDigest::~RowSetDigest() { EVP_MD_CTX_free(context_); }
+
+// Reads the rows back out of their canonical form: "N", or "V<length>:" and
+// that many bytes, until the line feed that ends the row. The length says
+// where a value ends, so a line feed within one is no row's end.
+void RowSetDigest::add(std::string_view bytes)
+{
+    std::size_t rowStart = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        switch (expect_) {
+        case Expect::Value: {
+            const std::size_t taken = std::min(remaining_, bytes.size() - i);
+            i += taken;
+            remaining_ -= taken;
+            if (remaining_ == 0)
+                expect_ = Expect::Token;
+            break;
+        }
+        case Expect::Length:
+            if (bytes[i] == ':')
+                expect_ = remaining_ == 0 ? Expect::Token : Expect::Value;
+            else
+                remaining_ = remaining_ * 10 + static_cast<std::size_t>(bytes[i] - '0');
+            ++i;
+            break;
+        case Expect::Token:
+            if (bytes[i] == 'V') {
+                expect_ = Expect::Length;
+                remaining_ = 0;
+            }
+            ++i;
+            if (bytes[i - 1] == '\n') {
+                endRow(bytes.substr(rowStart, i - rowStart));
+                rowStart = i;
+            }
+            break;
+        }
+    }
+    row_.append(bytes.substr(rowStart));
+}
+
+void RowSetDigest::endRow(std::string_view lastPiece)
+{
+    std::string_view row = lastPiece;
+    if (!row_.empty()) {
+        row_.append(lastPiece);
+        row = row_;
+    }
+    RowHash& hash = rows_.emplace_back();
+    unsigned int size = 0;
+    if (EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1 || EVP_DigestUpdate(context_, row.data(), row.size()) != 1
+        || EVP_DigestFinal_ex(context_, hash.data(), &size) != 1)
+        throw std::bad_alloc();
+    row_.clear();
+}
+
+std::string RowSetDigest::digest()
+{
+    // Most hashes differ in their first eight bytes: one comparison of
+    // numbers decides, and the rest only breaks a tie.
+    std::sort(rows_.begin(), rows_.end(), [](const RowHash& a, const RowHash& b) {
+        const std::uint64_t left = leadingBytes(a.data());
+        const std::uint64_t right = leadingBytes(b.data());
+        if (left != right)
+            return left < right;
+        return std::memcmp(a.data(), b.data(), a.size()) < 0;
+    });
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(rows_.data(), rows_.size() * sizeof(RowHash), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw std::bad_alloc();
+    return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+} // namespace pellmor::data
