@@ -20,14 +20,24 @@ std::uint64_t leadingBytes(const unsigned char* bytes)
 
 } // namespace
 
+// The algorithm fetched once: naming it at each row's start would look it
+// up among the providers each time, which costs more than hashing the row.
 RowSetDigest::RowSetDigest()
-    : context_(EVP_MD_CTX_new())
+    : sha256_(EVP_MD_fetch(nullptr, "SHA256", nullptr))
+    , context_(EVP_MD_CTX_new())
 {
-    if (!context_)
+    if (!sha256_ || !context_) {
+        EVP_MD_free(sha256_);
+        EVP_MD_CTX_free(context_);
         throw std::bad_alloc();
+    }
 }
 
-RowSetDigest::~RowSetDigest() { EVP_MD_CTX_free(context_); }
+RowSetDigest::~RowSetDigest()
+{
+    EVP_MD_CTX_free(context_);
+    EVP_MD_free(sha256_);
+}
 
 // Reads the rows back out of their canonical form: "N", or "V<length>:" and
 // that many bytes, until the line feed that ends the row. The length says
@@ -78,7 +88,7 @@ void RowSetDigest::endRow(std::string_view lastPiece)
     }
     RowHash& hash = rows_.emplace_back();
     unsigned int size = 0;
-    if (EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1 || EVP_DigestUpdate(context_, row.data(), row.size()) != 1
+    if (EVP_DigestInit_ex2(context_, sha256_, nullptr) != 1 || EVP_DigestUpdate(context_, row.data(), row.size()) != 1
         || EVP_DigestFinal_ex(context_, hash.data(), &size) != 1)
         throw std::bad_alloc();
     row_.clear();
@@ -97,7 +107,7 @@ std::string RowSetDigest::digest()
     });
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(rows_.data(), rows_.size() * sizeof(RowHash), digest, &size, EVP_sha256(), nullptr) != 1)
+    if (EVP_Digest(rows_.data(), rows_.size() * sizeof(RowHash), digest, &size, sha256_, nullptr) != 1)
         throw std::bad_alloc();
     return std::string(reinterpret_cast<const char*>(digest), size);
 }

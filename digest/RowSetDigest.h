@@ -37,6 +37,7 @@ private:
 
     void endRow(std::string_view lastPiece);
 
+    EVP_MD* sha256_;
     EVP_MD_CTX* context_;
     Expect expect_ = Expect::Token;
     std::size_t remaining_ = 0;
