@@ -5,11 +5,11 @@
 // empty text told apart.
 #include "digest/ResultDigest.h"
 #include "engines/Snapshot.h"
+#include "support/IndependentDigest.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
 
-#include <algorithm>
 #include <optional>
 
 using pellmor::data::ByteDigest;
@@ -49,11 +49,10 @@ QString qtSha256(const std::vector<Row>& rows, RowOrder order)
 {
     if (order == RowOrder::Kept)
         return qtSha256(canonical(rows));
-    QList<QByteArray> hashes;
+    QList<QByteArray> canonicalRows;
     for (const Row& row : rows)
-        hashes << QCryptographicHash::hash(canonical(row), QCryptographicHash::Sha256);
-    std::sort(hashes.begin(), hashes.end());
-    return qtSha256(hashes.join());
+        canonicalRows << canonical(row);
+    return pellmor::test::independentRowSetSha256(canonicalRows);
 }
 
 std::string digestOf(const std::vector<Row>& rows, RowOrder order)

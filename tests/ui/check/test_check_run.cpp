@@ -2,6 +2,7 @@
 // working store, the rewrite of TMP1, the cut-off and the button states.
 #include "check/CheckQueries.h"
 #include "support/ButtonStates.h"
+#include "support/IndependentDigest.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDatabase.h"
 #include "ui/CheckAuditAction.h"
@@ -9,7 +10,6 @@
 #include "ui/Pellmor.h"
 #include "ui/kit/DBGrid.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -142,14 +142,14 @@ private slots:
         QCOMPARE(std::vector<std::string>(entry.begin(), entry.begin() + 9),
                  (std::vector<std::string>{"check", "eableablg1", "01", "Turnusablesung",
                                            pellmor::check::checkQuery("eableablg1", "01"), "2", "0", "2", "0"}));
-        // The digest of the rows the grid shows, in their order, computed here
-        // with another implementation of SHA-256.
-        QCryptographicHash independent(QCryptographicHash::Sha256);
+        // The digest of the rows the grid shows, computed here with another
+        // implementation of SHA-256.
+        QList<QByteArray> rows;
         for (int r = 0; r < d.DBGrid2->model()->rowCount(); ++r) {
             const QByteArray value = d.DBGrid2->model()->index(r, 0).data().toString().toUtf8();
-            independent.addData("V" + QByteArray::number(value.size()) + ":" + value + "\n");
+            rows << "V" + QByteArray::number(value.size()) + ":" + value + "\n";
         }
-        QCOMPARE(QString::fromStdString(entry[9]), QString::fromLatin1(independent.result().toHex()));
+        QCOMPARE(QString::fromStdString(entry[9]), pellmor::test::independentRowSetSha256(rows));
         QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$")
                      .match(QString::fromStdString(entry[10])).hasMatch(), entry[10].c_str());
         QVERIFY2(QRegularExpression("^[+-]\\d\\d:\\d\\d$").match(QString::fromStdString(entry[11])).hasMatch(),
