@@ -18,6 +18,17 @@ std::uint64_t leadingBytes(const unsigned char* bytes)
     return value;
 }
 
+// Most hashes differ in their first eight bytes: one comparison of numbers
+// decides, and the rest only breaks a tie.
+bool before(const std::array<unsigned char, 32>& a, const std::array<unsigned char, 32>& b)
+{
+    const std::uint64_t left = leadingBytes(a.data());
+    const std::uint64_t right = leadingBytes(b.data());
+    if (left != right)
+        return left < right;
+    return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
 } // namespace
 
 // The algorithm fetched once: naming it at each row's start would look it
@@ -92,19 +103,44 @@ void RowSetDigest::endRow(std::string_view lastPiece)
         || EVP_DigestFinal_ex(context_, hash.data(), &size) != 1)
         throw std::bad_alloc();
     row_.clear();
+    if (rows_.size() - sortedRows() == kRunRows)
+        closeRun();
 }
+
+// The hashes are sorted while the rows come in, on the thread that hashes
+// them: each run of kRunRows hashes, then two runs of one size merged into
+// one, so that the digest asked for has only a few runs left to merge.
+void RowSetDigest::closeRun()
+{
+    std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(sortedRows()), rows_.end(), before);
+    runEnds_.push_back(rows_.size());
+    while (runEnds_.size() >= 2) {
+        const std::size_t last = runEnds_.size() - 1;
+        const std::size_t start = runEnds_.size() >= 3 ? runEnds_[last - 2] : 0;
+        if (runEnds_[last] - runEnds_[last - 1] < runEnds_[last - 1] - start)
+            break;
+        mergeLastRuns();
+    }
+}
+
+void RowSetDigest::mergeLastRuns()
+{
+    const std::size_t last = runEnds_.size() - 1;
+    const std::size_t start = last >= 2 ? runEnds_[last - 2] : 0;
+    std::inplace_merge(rows_.begin() + static_cast<std::ptrdiff_t>(start),
+                       rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last - 1]),
+                       rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last]), before);
+    runEnds_.erase(runEnds_.end() - 2);
+}
+
+std::size_t RowSetDigest::sortedRows() const { return runEnds_.empty() ? 0 : runEnds_.back(); }
 
 std::string RowSetDigest::digest()
 {
-    // Most hashes differ in their first eight bytes: one comparison of
-    // numbers decides, and the rest only breaks a tie.
-    std::sort(rows_.begin(), rows_.end(), [](const RowHash& a, const RowHash& b) {
-        const std::uint64_t left = leadingBytes(a.data());
-        const std::uint64_t right = leadingBytes(b.data());
-        if (left != right)
-            return left < right;
-        return std::memcmp(a.data(), b.data(), a.size()) < 0;
-    });
+    if (rows_.size() > sortedRows())
+        closeRun();
+    while (runEnds_.size() >= 2)
+        mergeLastRuns();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_Digest(rows_.data(), rows_.size() * sizeof(RowHash), digest, &size, sha256_, nullptr) != 1)

@@ -35,7 +35,12 @@ private:
     using RowHash = std::array<unsigned char, 32>;
     enum class Expect { Token, Length, Value };
 
+    static constexpr std::size_t kRunRows = 4096;
+
     void endRow(std::string_view lastPiece);
+    void closeRun();
+    void mergeLastRuns();
+    std::size_t sortedRows() const;
 
     EVP_MD* sha256_;
     EVP_MD_CTX* context_;
@@ -43,6 +48,7 @@ private:
     std::size_t remaining_ = 0;
     std::string row_; // the row's bytes from earlier pieces
     std::vector<RowHash> rows_;
+    std::vector<std::size_t> runEnds_; // each sorted run's end, the runs ever shorter
 };
 
 } // namespace pellmor::data
