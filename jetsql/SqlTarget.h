@@ -34,6 +34,9 @@ public:
     // ORDER BY, DISTINCT, UNION, Min and Max compare without regard to case;
     // it ends with ignoringCase().
     virtual std::string textIgnoringCase(const std::string& value) const = 0;
+    // Such text as an argument of a function or of LIKE, which an engine
+    // may not run under a collation that ignores case.
+    virtual std::string textAsArgument(const std::string& caseless) const { return caseless; }
     // Whether that collation may stand on a value of any type, numbers
     // keeping their order under it, so that a value whose kind the
     // translation cannot tell goes under it too.

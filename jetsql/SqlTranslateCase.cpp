@@ -49,6 +49,14 @@ std::string SqlTranslator::caseless(const Expr& e, const std::string& text) cons
     return target_.textIgnoringCase(primary ? text : '(' + text + ')');
 }
 
+std::string SqlTranslator::argument(const Expr& e, const std::string& text)
+{
+    const std::string_view collation = target_.ignoringCase();
+    const bool collated = text.size() >= collation.size()
+                          && text.compare(text.size() - collation.size(), collation.size(), collation) == 0;
+    return collated && ignoresCase(e) ? target_.textAsArgument(text) : text;
+}
+
 std::string SqlTranslator::groupKeyOf(const Expr& e, const std::string& text) const
 {
     // t.w and w name one column to the server, whichever the query wrote.

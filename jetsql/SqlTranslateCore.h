@@ -114,6 +114,9 @@ private:
     bool ignoresCase(const Expr& e);
     // The translation of e under the collation that ignores case.
     std::string caseless(const Expr& e, const std::string& text) const;
+    // The translation of e, a grouped text, as an argument of a function or
+    // of LIKE.
+    std::string argument(const Expr& e, const std::string& text);
     // What a grouped expression is known by: a column by its name alone.
     std::string groupKeyOf(const Expr& e, const std::string& text) const;
     bool isGroupKey(const Expr& e, const std::string& text) const;

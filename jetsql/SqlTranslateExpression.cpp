@@ -158,7 +158,7 @@ std::string SqlTranslator::emit(const FunctionCall& f)
         return out + caseless(*f.args[0], value(*f.args[0])) + ')';
     for (std::size_t i = 0; i < f.args.size(); ++i) {
         const bool isCondition = (iif && i == 0) || (choice && i % 2 == 0);
-        out += (i ? ", " : "") + (isCondition ? expr(*f.args[i]) : value(*f.args[i]));
+        out += (i ? ", " : "") + (isCondition ? expr(*f.args[i]) : argument(*f.args[i], value(*f.args[i])));
     }
     return out + ')';
 }
@@ -224,7 +224,7 @@ std::string SqlTranslator::emit(const Binary& b)
     default: break;
     }
     if (b.op == BinaryOp::Like || b.op == BinaryOp::NotLike)
-        return target_.like(left, right, b.op == BinaryOp::NotLike, isPlainLikePattern(*b.right));
+        return target_.like(argument(*b.left, left), argument(*b.right, right), b.op == BinaryOp::NotLike, isPlainLikePattern(*b.right));
     std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
         out += target_.ignoringCase();

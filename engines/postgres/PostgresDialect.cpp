@@ -36,6 +36,12 @@ public:
     {
         return "CAST(" + value + " AS text)" + std::string(ignoringCase());
     }
+    // The server searches and matches text only under a collation that
+    // tells every character apart; the grouped expression stays inside.
+    std::string textAsArgument(const std::string& caseless) const override
+    {
+        return '(' + caseless + ") COLLATE pg_catalog.\"default\"";
+    }
     // The server refuses a collation on a number or a date.
     bool ignoringCaseTakesAnyValue() const override { return false; }
     // ILIKE folds case by the database's locale; the collation that ignores

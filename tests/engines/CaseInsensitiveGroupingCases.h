@@ -40,6 +40,10 @@ inline const std::vector<DialectCase>& caseInsensitiveGroupingCases()
         {"GROUP BY text with HAVING and ORDER BY on it", mixedCaseWords,
          "SELECT UCase(g.w) AS k, Count(*) AS c FROM g GROUP BY g.w HAVING Count(*) > 1 OR w = 'C' ORDER BY w DESC",
          QStringList{"k|c", "X|2", "C|1", "AB|3"}},
+        // InStr finds b in every spelling of the group.
+        {"GROUP BY text, a function and LIKE over it", mixedCaseWords,
+         "SELECT InStr(w, 'b') AS i, Count(*) AS c FROM g GROUP BY w HAVING w LIKE 'A%'",
+         QStringList{"i|c", "2|3"}},
         {"ORDER BY text without regard to case", lettersAndNumbers, "SELECT w FROM o WHERE id <= 4 ORDER BY w",
          QStringList{"w", "A", "b", "c", "D"}},
         {"DISTINCT: ab, AB and Ab are one row", mixedCaseWords,
