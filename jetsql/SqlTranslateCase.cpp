@@ -23,6 +23,11 @@ const Expr& unwrapped(const Expr& e)
     return *inner;
 }
 
+bool endsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 } // namespace
 
 bool SqlTranslator::ignoresCase(const Expr& e)
@@ -41,20 +46,15 @@ bool SqlTranslator::ignoresCase(const Expr& e)
 
 std::string SqlTranslator::caseless(const Expr& e, const std::string& text) const
 {
-    const std::string_view collation = target_.ignoringCase();
     const bool primary = precedence(e) == 12;
-    if (primary && text.size() >= collation.size()
-        && text.compare(text.size() - collation.size(), collation.size(), collation) == 0)
+    if (primary && endsWith(text, target_.ignoringCase()))
         return text;
     return target_.textIgnoringCase(primary ? text : '(' + text + ')');
 }
 
 std::string SqlTranslator::argument(const Expr& e, const std::string& text)
 {
-    const std::string_view collation = target_.ignoringCase();
-    const bool collated = text.size() >= collation.size()
-                          && text.compare(text.size() - collation.size(), collation.size(), collation) == 0;
-    return collated && ignoresCase(e) ? target_.textAsArgument(text) : text;
+    return endsWith(text, target_.ignoringCase()) && ignoresCase(e) ? target_.textAsArgument(text) : text;
 }
 
 std::string SqlTranslator::groupKeyOf(const Expr& e, const std::string& text) const
