@@ -206,12 +206,7 @@ std::string crosstabQuery(const ParsedStatement& statement, const std::vector<st
         const SelectItem& item = s.items[i];
         if (!item.expr)
             throw SqlSyntaxError(item.at.line, item.at.column, "a crosstab needs its row headings named, not *");
-        out += (i ? ", " : "") + translator.value(*item.expr);
-        const auto* column = std::get_if<ColumnRef>(&item.expr->node);
-        if (!item.alias.empty())
-            out += " AS " + translator.resultName(item.alias);
-        else if (column && target.labelsColumns())
-            out += " AS " + target.label(column->column);
+        out += (i ? ", " : "") + translator.resultColumn(item, false);
     }
     const std::string pivot = '(' + translator.expr(*crosstab.pivot) + ')';
     for (const std::optional<std::string>& value : values) {

@@ -30,6 +30,17 @@ public:
     virtual std::string date(std::string_view written, Position at) const = 0;
     // Appended to a comparison that must ignore case as Jet does.
     virtual std::string_view ignoringCase() const = 0;
+    // A value (a primary, or in parentheses) as the text that GROUP BY,
+    // ORDER BY, DISTINCT, UNION, Min and Max compare without regard to case;
+    // it ends with ignoringCase().
+    virtual std::string textIgnoringCase(const std::string& value) const = 0;
+    // Such text as an argument of a function or of LIKE, which an engine
+    // may not run under a collation that ignores case.
+    virtual std::string textAsArgument(const std::string& caseless) const { return caseless; }
+    // Whether that collation may stand on a value of any type, numbers
+    // keeping their order under it, so that a value whose kind the
+    // translation cannot tell goes under it too.
+    virtual bool ignoringCaseTakesAnyValue() const = 0;
     // x LIKE pattern as Jet matches it (LikePattern.h), ignoring case in
     // every alphabet, no escape character. `plain` says that the pattern is
     // written and has no [, so that % and _ are all it asks of the engine.

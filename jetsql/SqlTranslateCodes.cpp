@@ -80,11 +80,13 @@ SqlTranslator::Scope::Scope(SqlTranslator& translator, const Select& s) : transl
     auto& scopes = translator_.scopes_;
     if (!scopes.empty() && scopes.back().select == &s)
         return;
-    TableScope scope{&s, {}};
+    TableScope scope{&s, {}, {}, false};
     for (const TableRefPtr& table : s.from)
         collectTables(*table, scope.tables);
     scopes.push_back(std::move(scope));
     opened_ = true;
+    if (!s.groupBy.empty())
+        translator_.openGroups(s);
 }
 
 SqlTranslator::Scope::~Scope()

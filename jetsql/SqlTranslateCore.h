@@ -3,7 +3,8 @@
 // SqlTranslateQuery.cpp, Jet's TOP in SqlTranslateTop.cpp, date
 // literals and the kinds of CAST types in SqlTranslateText.cpp, code columns
 // declared as numbers in SqlTranslateCodes.cpp, what an expression yields for
-// Jet's conversions between text and numbers in SqlValueKinds.cpp; what each
+// Jet's conversions between text and numbers in SqlValueKinds.cpp, text told
+// apart without regard to case in SqlTranslateCase.cpp; what each
 // engine writes its own way comes from the target. Internal to jetsql/.
 #pragma once
 
@@ -36,10 +37,26 @@ public:
     std::string value(const Expr& e);
     std::string query(const Query& q);
     std::string table(const TableRef& t);
-    std::string select(const Select& s);
+    // `apart`: the select tells rows apart by their values beyond DISTINCT,
+    // as the parts of a UNION do.
+    std::string select(const Select& s, bool apart = false);
     // FROM … WHERE … GROUP BY … HAVING … of s.
     std::string tail(const Select& s);
-    std::string orderBy(const std::vector<OrderItem>& items);
+    // `byResultColumns`: the keys name the result's columns (after a UNION),
+    // which carry their collation already.
+    std::string orderBy(const std::vector<OrderItem>& items, bool byResultColumns = false);
+    // e as a key of ORDER BY: text without regard to case.
+    std::string sortKey(const Expr& e);
+    // A result column with the name it shows; text that a group or `apart`
+    // tells apart goes under the collation that ignores case.
+    std::string resultColumn(const SelectItem& item, bool apart);
+    // The value of a result column as resultColumn gives it; plain receives
+    // it without the collation.
+    std::string resultValue(const Expr& e, bool apart, std::string& plain);
+    // Whether what is translated next may name the grouped expressions of
+    // the innermost select (its result columns, HAVING, ORDER BY), not its
+    // FROM and WHERE.
+    void grouping(bool on);
 
     std::string emit(const Literal& l);
     std::string emit(const ColumnRef& c);
@@ -88,6 +105,24 @@ public:
     ValueKind kindOf(const Expr& e);
 
 private:
+    // e translated, the grouped expressions in it under their collation but
+    // e itself as it is.
+    std::string translated(const Expr& e);
+    // Whether Jet would compare e's values without regard to case: text
+    // other than the program's code columns, and on a target that allows
+    // it, a value whose kind cannot be told.
+    bool ignoresCase(const Expr& e);
+    // The translation of e under the collation that ignores case.
+    std::string caseless(const Expr& e, const std::string& text) const;
+    // The translation of e, a grouped text, as an argument of a function or
+    // of LIKE.
+    std::string argument(const Expr& e, const std::string& text);
+    // What a grouped expression is known by: a column by its name alone.
+    std::string groupKeyOf(const Expr& e, const std::string& text) const;
+    bool isGroupKey(const Expr& e, const std::string& text) const;
+    // Notes the grouped expressions of s that ignore case.
+    void openGroups(const Select& s);
+
     // A query inside another (derived table, subquery, EXISTS, IN).
     std::string nestedQuery(const Query& q);
 
@@ -104,6 +139,10 @@ private:
         // Each table as the query names it (its alias, else its name) and the
         // table itself; empty for a derived table.
         std::vector<std::pair<std::string, std::string>> tables;
+        // The grouped expressions under the collation (groupKeyOf), and
+        // whether they are named under it now.
+        std::vector<std::string> groupKeys;
+        bool grouping = false;
     };
 
     const SqlTarget& target_;
@@ -116,6 +155,10 @@ private:
     // A query whose first SELECT carries TOP.
     std::string topQuery(const Query& q);
 };
+
+// Whether e gives a truth value by itself: a comparison, a test, a logical
+// operator. Anything else in a condition is a number that is true unless 0.
+bool isTruthValue(const Expr& e);
 
 // Whether s removes rows that repeat: DISTINCT, or DISTINCTROW over a join.
 bool removesDuplicates(const Select& s);

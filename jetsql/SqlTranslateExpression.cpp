@@ -54,8 +54,15 @@ bool isPlainLikePattern(const Expr& pattern)
     return literal->value.find('[') == std::string::npos;
 }
 
-// Whether e gives a truth value by itself: a comparison, a test, a logical
-// operator. Anything else in a condition is a number that is true unless 0.
+// Jet's Mod and \ round both sides to whole numbers first, half to even as
+// Jet's Round: 7.6 Mod 2 is 0, 2.5 \ 1 is 2.
+std::string whole(const SqlTarget& target, const std::string& operand)
+{
+    return "CAST(" + target.functionName("Round") + "(" + operand + ") AS INTEGER)";
+}
+
+} // namespace
+
 bool isTruthValue(const Expr& e)
 {
     if (const auto* binary = std::get_if<Binary>(&e.node))
@@ -69,16 +76,13 @@ bool isTruthValue(const Expr& e)
            || std::holds_alternative<IsNull>(e.node) || std::holds_alternative<Exists>(e.node);
 }
 
-// Jet's Mod and \ round both sides to whole numbers first, half to even as
-// Jet's Round: 7.6 Mod 2 is 0, 2.5 \ 1 is 2.
-std::string whole(const SqlTarget& target, const std::string& operand)
+std::string SqlTranslator::expr(const Expr& e)
 {
-    return "CAST(" + target.functionName("Round") + "(" + operand + ") AS INTEGER)";
+    std::string text = translated(e);
+    return isGroupKey(e, text) ? caseless(e, text) : text;
 }
 
-} // namespace
-
-std::string SqlTranslator::expr(const Expr& e)
+std::string SqlTranslator::translated(const Expr& e)
 {
     // A date that is none is refused where it stands in the text.
     if (const auto* literal = std::get_if<Literal>(&e.node); literal && literal->kind == LiteralKind::Date)
@@ -148,9 +152,13 @@ std::string SqlTranslator::emit(const FunctionCall& f)
     // argument is a value.
     const bool iif = equalsIgnoringCase(f.name, "IIf");
     const bool choice = equalsIgnoringCase(f.name, "Switch");
+    // Min and Max of text pick by Jet's order, without regard to case.
+    const bool extreme = (equalsIgnoringCase(f.name, "Min") || equalsIgnoringCase(f.name, "Max")) && f.args.size() == 1;
+    if (extreme && ignoresCase(*f.args[0]))
+        return out + caseless(*f.args[0], value(*f.args[0])) + ')';
     for (std::size_t i = 0; i < f.args.size(); ++i) {
         const bool isCondition = (iif && i == 0) || (choice && i % 2 == 0);
-        out += (i ? ", " : "") + (isCondition ? expr(*f.args[i]) : value(*f.args[i]));
+        out += (i ? ", " : "") + (isCondition ? expr(*f.args[i]) : argument(*f.args[i], value(*f.args[i])));
     }
     return out + ')';
 }
@@ -216,7 +224,7 @@ std::string SqlTranslator::emit(const Binary& b)
     default: break;
     }
     if (b.op == BinaryOp::Like || b.op == BinaryOp::NotLike)
-        return target_.like(left, right, b.op == BinaryOp::NotLike, isPlainLikePattern(*b.right));
+        return target_.like(argument(*b.left, left), argument(*b.right, right), b.op == BinaryOp::NotLike, isPlainLikePattern(*b.right));
     std::string out = left + ' ' + std::string(operatorText(b.op)) + ' ' + right;
     if (isComparison(b.op) && (isLetteredText(*b.left) || isLetteredText(*b.right)))
         out += target_.ignoringCase();

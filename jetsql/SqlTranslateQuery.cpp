@@ -67,7 +67,7 @@ std::string SqlTranslator::emit(const Join& j)
 
 std::string SqlTranslator::emit(const ParenTable& p) { return '(' + table(*p.inner) + ')'; }
 
-std::string SqlTranslator::select(const Select& s)
+std::string SqlTranslator::select(const Select& s, bool apart)
 {
     const Scope scope(*this, s);
     std::string out = "SELECT ";
@@ -81,12 +81,7 @@ std::string SqlTranslator::select(const Select& s)
             out += item.starTable.empty() ? std::string("*") : target_.name(item.starTable) + ".*";
             continue;
         }
-        out += value(*item.expr);
-        const auto* column = std::get_if<ColumnRef>(&item.expr->node);
-        if (!item.alias.empty())
-            out += " AS " + resultName(item.alias);
-        else if (column && target_.labelsColumns() && nested_ == 0)
-            out += " AS " + target_.label(column->column);
+        out += resultColumn(item, apart || removesDuplicates(s));
     }
     return out + tail(s);
 }
@@ -95,6 +90,7 @@ std::string SqlTranslator::tail(const Select& s)
 {
     const Scope scope(*this, s);
     std::string out;
+    grouping(false);
     if (!s.from.empty()) {
         out += " FROM ";
         for (std::size_t i = 0; i < s.from.size(); ++i)
@@ -102,6 +98,7 @@ std::string SqlTranslator::tail(const Select& s)
     }
     if (s.where)
         out += " WHERE " + condition(*s.where);
+    grouping(true);
     if (!s.groupBy.empty())
         out += " GROUP BY " + list(s.groupBy);
     if (s.having)
@@ -109,11 +106,12 @@ std::string SqlTranslator::tail(const Select& s)
     return out;
 }
 
-std::string SqlTranslator::orderBy(const std::vector<OrderItem>& items)
+std::string SqlTranslator::orderBy(const std::vector<OrderItem>& items, bool byResultColumns)
 {
+    grouping(true);
     std::string out;
     for (const OrderItem& item : items) {
-        out += (out.empty() ? " ORDER BY " : ", ") + expr(*item.expr);
+        out += (out.empty() ? " ORDER BY " : ", ") + (byResultColumns ? expr(*item.expr) : sortKey(*item.expr));
         if (item.order == SortOrder::Asc)
             out += " ASC";
         else if (item.order == SortOrder::Desc)
@@ -142,13 +140,16 @@ std::string SqlTranslator::query(const Query& q)
     const Scope scope(*this, q.first);
     if (q.first.top)
         return topQuery(q);
-    std::string out = select(q.first);
+    // The parts of a UNION tell their rows apart, and sort them, by the
+    // collation of their result columns.
+    const bool united = !q.unions.empty();
+    std::string out = select(q.first, united);
     for (const auto& [all, next] : q.unions) {
         if (next.top)
             throw SqlSyntaxError(next.at.line, next.at.column, "TOP inside a UNION is not translated");
-        out += (all ? " UNION ALL " : " UNION ") + select(next);
+        out += (all ? " UNION ALL " : " UNION ") + select(next, united);
     }
-    return out + orderBy(q.orderBy);
+    return out + orderBy(q.orderBy, united);
 }
 
 std::string translateFor(const ParsedStatement& statement, const SqlTarget& target)

@@ -35,26 +35,30 @@ std::string SqlTranslator::topQuery(const Query& q)
             throw SqlSyntaxError(item.at.line, item.at.column,
                                  "TOP needs its columns named, not *, when the rows are sorted or cut by percent");
         const std::string helper = "__c" + std::to_string(i + 1);
-        const std::string text = value(*item.expr);
+        grouping(true);
+        std::string plain;
+        const std::string text = resultValue(*item.expr, false, plain);
         // The name SQLite would have given the column without the wrapping.
         std::string name = item.alias;
         if (name.empty()) {
             const auto* column = std::get_if<ColumnRef>(&item.expr->node);
-            name = column ? column->column : text;
+            name = column ? column->column : plain;
         }
         inner += (i ? ", " : "") + text + " AS " + helper;
         outer += (i ? ", " : "") + helper + " AS " + resultName(name);
     }
     std::string keys;
     std::string outerOrder;
+    grouping(true);
     for (std::size_t i = 0; i < q.orderBy.size(); ++i) {
         const OrderItem& item = q.orderBy[i];
         const std::string helper = "__k" + std::to_string(i + 1);
         const std::string direction = std::string(item.order == SortOrder::Desc ? " DESC" : " ASC")
                                       + std::string(target_.nullsOrder(item.order == SortOrder::Desc ? SortOrder::Desc
                                                                                                      : SortOrder::Asc));
-        inner += ", " + expr(*item.expr) + " AS " + helper;
-        keys += (i ? ", " : "") + expr(*item.expr) + direction;
+        const std::string key = sortKey(*item.expr);
+        inner += ", " + key + " AS " + helper;
+        keys += (i ? ", " : "") + key + direction;
         outerOrder += (i ? ", " : " ORDER BY ") + helper + direction;
     }
     if (keys.empty())

@@ -19,7 +19,7 @@ using namespace jetsql;
 
 class PostgresTarget final : public SqlTarget {
 public:
-    explicit PostgresTarget(NumberColumnLookup declaresNumber = {}) : declaresNumber_(std::move(declaresNumber)) {}
+    explicit PostgresTarget(DeclaredKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
     std::string name(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(postgresName(written)); }
     std::string label(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(written); }
     bool labelsColumns() const override { return true; }
@@ -29,6 +29,21 @@ public:
     // the text SQLite gives.
     std::string date(std::string_view written, Position at) const override { return isoDateLiteral(written, at); }
     std::string_view ignoringCase() const override { return " COLLATE pellmor.jettext"; }
+    // A varchar column under the collation would become text only inside
+    // a function's argument, and the server would no longer find it there
+    // as the same expression as it was grouped: it goes as text at once.
+    std::string textIgnoringCase(const std::string& value) const override
+    {
+        return "CAST(" + value + " AS text)" + std::string(ignoringCase());
+    }
+    // The server searches and matches text only under a collation that
+    // tells every character apart; the grouped expression stays inside.
+    std::string textAsArgument(const std::string& caseless) const override
+    {
+        return '(' + caseless + ") COLLATE pg_catalog.\"default\"";
+    }
+    // The server refuses a collation on a number or a date.
+    bool ignoringCaseTakesAnyValue() const override { return false; }
     // ILIKE folds case by the database's locale; the collation that ignores
     // case cannot serve LIKE on this server, and \\ would escape by default.
     // It stays for a plain written pattern, where the planner can read a
@@ -81,7 +96,11 @@ public:
     // declares the column.
     bool declaresNumber(const std::string& table, const std::string& column) const override
     {
-        return declaresNumber_ && declaresNumber_(table, column);
+        return declaredKind(table, column) == ValueKind::Number;
+    }
+    ValueKind declaredKind(const std::string& table, const std::string& column) const override
+    {
+        return declaredKind_ ? declaredKind_(table, column) : ValueKind::Unknown;
     }
     // What SQLite's affinity takes for a number: digits with a sign, a
     // decimal point and an exponent, blanks around them.
@@ -106,12 +125,12 @@ public:
     }
 
 private:
-    NumberColumnLookup declaresNumber_;
+    DeclaredKindLookup declaredKind_;
 };
 
 class PostgresDialect final : public SqlDialect {
 public:
-    explicit PostgresDialect(NumberColumnLookup declaresNumber = {}) : target_(std::move(declaresNumber)) {}
+    explicit PostgresDialect(DeclaredKindLookup declaredKind = {}) : target_(std::move(declaredKind)) {}
     std::string translate(const ParsedStatement& statement) const override { return translateFor(statement, target_); }
     std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override
     {
@@ -149,9 +168,9 @@ const jetsql::SqlDialect& postgresDialect()
     return dialect;
 }
 
-std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(NumberColumnLookup declaresNumber)
+std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(DeclaredKindLookup declaredKind)
 {
-    return std::make_unique<PostgresDialect>(std::move(declaresNumber));
+    return std::make_unique<PostgresDialect>(std::move(declaredKind));
 }
 
 } // namespace pellmor::data

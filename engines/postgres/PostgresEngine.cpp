@@ -72,7 +72,7 @@ std::string postgresIdentifier(const std::string& name)
 PostgresEngine::PostgresEngine(const ConnectionString& settings)
     : conn_(connectPostgres(settings, kConnectSeconds)),
       dialect_(postgresDialectOf(
-          [this](const std::string& table, const std::string& column) { return declaresNumber(table, column); }))
+          [this](const std::string& table, const std::string& column) { return declaredKind(table, column); }))
 {
     setUpSession();
 }
@@ -382,20 +382,24 @@ const jetsql::SqlDialect& PostgresEngine::dialect() const
     return *dialect_;
 }
 
-bool PostgresEngine::declaresNumber(const std::string& table, const std::string& column)
+jetsql::ValueKind PostgresEngine::declaredKind(const std::string& table, const std::string& column)
 {
-    bool number = false;
+    std::optional<std::string> kind;
     // A catalog that cannot be read leaves the comparison as written: the
     // statement then fails with its own reason, if at all.
     ignoringErrors("read how a table declares a column", [&] {
-        number = firstValue("SELECT 1 FROM pg_catalog.pg_attribute WHERE attrelid = pg_catalog.to_regclass("
-                            + jetsql::sqlQuoted(postgresIdentifier(table)) + ") AND attname = "
-                            + jetsql::sqlQuoted(postgresName(column))
-                            + " AND NOT attisdropped AND pg_catalog.format_type(atttypid, NULL) IN "
-                              "('smallint', 'integer', 'bigint', 'numeric', 'real', 'double precision')")
-                     .has_value();
+        kind = firstValue("SELECT CASE WHEN t IN ('smallint', 'integer', 'bigint', 'numeric', 'real',"
+                          " 'double precision') THEN 'number' WHEN t IN ('text', 'character varying', 'character')"
+                          " THEN 'text' END FROM (SELECT pg_catalog.format_type(atttypid, NULL) AS t"
+                          " FROM pg_catalog.pg_attribute WHERE attrelid = pg_catalog.to_regclass("
+                          + jetsql::sqlQuoted(postgresIdentifier(table)) + ") AND attname = "
+                          + jetsql::sqlQuoted(postgresName(column)) + " AND NOT attisdropped) AS declared");
     });
-    return number;
+    if (kind == "number")
+        return jetsql::ValueKind::Number;
+    if (kind == "text")
+        return jetsql::ValueKind::Text;
+    return jetsql::ValueKind::Unknown;
 }
 
 } // namespace pellmor::data

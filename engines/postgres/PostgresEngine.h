@@ -8,6 +8,7 @@
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "engines/postgres/PostgresConnect.h"
+#include "jetsql/SqlTarget.h"
 
 #include <memory>
 #include <optional>
@@ -72,9 +73,10 @@ private:
     // The first column of the first row of a statement's result, if any.
     std::optional<std::string> firstValue(const std::string& sql);
     void ensureScratchSchema();
-    // Whether the table, as a query names it, declares the column as a
-    // number; false when either is unknown or the catalog cannot be read.
-    bool declaresNumber(const std::string& table, const std::string& column);
+    // What the table, as a query names it, declares the column to hold: a
+    // number or text; Unknown for any other type, when either is unknown or
+    // the catalog cannot be read.
+    jetsql::ValueKind declaredKind(const std::string& table, const std::string& column);
 
     PostgresConnection conn_;
     std::unique_ptr<jetsql::SqlDialect> dialect_;

@@ -63,6 +63,9 @@ public:
     bool labelsColumns() const override { return false; }
     std::string date(std::string_view written, jetsql::Position at) const override { return jetsql::isoDateLiteral(written, at); }
     std::string_view ignoringCase() const override { return collatedAsJet(); }
+    std::string textIgnoringCase(const std::string& value) const override { return value + collatedAsJet(); }
+    // SQLite applies a collation to text only.
+    bool ignoringCaseTakesAnyValue() const override { return true; }
     // The registered like() ignores case and reads lists by itself; SQLite
     // has no escape character unless one is named.
     std::string like(const std::string& value, const std::string& pattern, bool negated, bool) const override
@@ -85,7 +88,13 @@ public:
     // SQLite's truth values are 1 and 0.
     std::string truthAsNumber(const std::string& truth) const override { return "-(" + truth + ")"; }
     // The collation leaves numbers alone.
-    std::string sortKeyIgnoringCase(const std::string& value) const override { return value + collatedAsJet(); }
+    std::string sortKeyIgnoringCase(const std::string& value) const override
+    {
+        const std::string& collate = collatedAsJet();
+        const bool collated = value.size() > collate.size()
+                              && value.compare(value.size() - collate.size(), collate.size(), collate) == 0;
+        return collated ? value : value + collate;
+    }
     // The binary DISTINCT of the values is the cheap one; the few values it
     // leaves are then made distinct without regard to case.
     std::string distinctIgnoringCase(const std::string& values) const override

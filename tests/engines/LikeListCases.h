@@ -62,9 +62,10 @@ inline const std::vector<DialectCase>& likeListCases()
                      "10|[!a-z]x", "11|[!a-z]x", "12|[!a-z]x", "13|[!a-z]x", "14|[!a-z]x", "15|[!a-z]x"}},
         {"LIKE a computed pattern with a list", likeListCodes,
          "SELECT id FROM codes WHERE c LIKE '[' & 'fg' & ']%' ORDER BY id", QStringList{"id", "4", "5"}},
-        // The reference of DISTINCTROW: ignored when the query has one table.
+        // The reference of DISTINCTROW: ignored when the query has one table;
+        // the text sorted without regard to case, as Jet sorts it.
         {"DISTINCTROW over one table keeps every row", queryReadings, "SELECT DISTINCTROW n FROM t ORDER BY n",
-         QStringList{"n", "Abc", "a", "b", "b"}},
+         QStringList{"n", "a", "Abc", "b", "b"}},
         {"DISTINCTROW TOP over one table keeps ties", queryReadings,
          "SELECT DISTINCTROW TOP 2 n FROM t ORDER BY s DESC", QStringList{"n", "a", "b", "b"}},
         {"DISTINCTROW over a join, one row per owner", ownersAndMeters,

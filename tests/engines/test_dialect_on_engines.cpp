@@ -5,6 +5,7 @@
 // by test_sql_translate and test_sql_crosstab; here the server must agree.
 #include "data/StatementRun.h"
 #include "engines/ConnectionString.h"
+#include "engines/CaseInsensitiveGroupingCases.h"
 #include "engines/DialectCases.h"
 #include "engines/VbaDialectCases.h"
 #include "engines/LikeListCases.h"
@@ -137,6 +138,28 @@ private slots:
         QVERIFY2(!expected.value(0).startsWith("error:"), qPrintable(expected.join('\n')));
         QVERIFY2(!got.value(0).startsWith("error:"), qPrintable(got.join('\n')));
         QCOMPARE(got, expected);
+    }
+
+    // Where Jet tells text apart without regard to case, both engines give
+    // the case's own rows, not merely the same ones.
+    void ignoreCaseAsJetOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QStringList>("expected");
+        for (const DialectCase& c : pellmor::test::caseInsensitiveGroupingCases())
+            QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
+    }
+
+    void ignoreCaseAsJetOnBothEngines()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, jet);
+        QFETCH(QStringList, expected);
+
+        const auto [onFile, onServer] = onBothEngines(fixture, jet);
+        QCOMPARE(onFile.join('\n'), expected.join('\n'));
+        QCOMPARE(onServer.join('\n'), expected.join('\n'));
     }
 
     // A written pattern without a list goes to the server as ILIKE, whose

@@ -108,6 +108,20 @@ private slots:
         const std::string sql = crosstabQuery(statement, values, sqliteTarget());
         QCOMPARE(db.rows(sql), expected);
     }
+
+    // The program's own cross tab groups, pivots and takes Max of code
+    // columns, which hold digits: they stay as written, so that their index
+    // still serves; only the sorting of the rows ignores case, as before.
+    void codeColumnsStayAsWritten()
+    {
+        const ParsedStatement statement = parseSql(
+            "TRANSFORM Nz(Count(*), 0) AS Anzahl SELECT t.ANLAGE AS ANLAGE, Max(t.SPARTE) AS SPARTE,"
+            " Count(*) AS [Total] FROM eableablg1 AS t LEFT JOIN te614 ON t.ABLESTYP = te614.ABLESART"
+            " GROUP BY t.ANLAGE PIVOT t.ABLESTYP");
+        const QString sql =
+            QString::fromStdString(crosstabQuery(statement, {std::string("01"), std::string("02")}, sqliteTarget()));
+        QVERIFY2(!sql.section(" ORDER BY ", 0, 0).contains("COLLATE"), qPrintable(sql));
+    }
 };
 
 QTEST_GUILESS_MAIN(SqlCrosstabTest)

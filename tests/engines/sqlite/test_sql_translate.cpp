@@ -3,6 +3,7 @@
 // the Jet functions registered. The program's own queries must give the same
 // rows translated as run directly; refusals keep their message and position.
 #include "check/CheckQueries.h"
+#include "engines/CaseInsensitiveGroupingCases.h"
 #include "engines/DialectCases.h"
 #include "engines/VbaDialectCases.h"
 #include "engines/LikeListCases.h"
@@ -181,7 +182,8 @@ private slots:
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
         for (const auto* cases : {&pellmor::test::queryCases(), &pellmor::test::vbaDialectCases(),
-                                  &pellmor::test::likeListCases(), &pellmor::test::textConversionCases()})
+                                  &pellmor::test::likeListCases(), &pellmor::test::textConversionCases(),
+                                  &pellmor::test::caseInsensitiveGroupingCases()})
             for (const pellmor::test::DialectCase& c : *cases)
                 QTest::newRow(c.name) << c.fixture << c.jet << c.expected;
     }

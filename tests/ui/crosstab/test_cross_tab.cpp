@@ -136,6 +136,22 @@ private slots:
         QCOMPARE(gridText(*run.dialog().DBGridCross->model()), grid);
     }
 
+    // Jet tells text apart without regard to case: Rom, ROM and rom are one
+    // row, ab and AB one column counting both. A heading may show either
+    // spelling, so the grid is read in lower case.
+    void headingsInAnotherCaseAreOne()
+    {
+        CrossTabRun run(pellmor::test::miniatureSchemaSql()
+                            + "CREATE TABLE orte (ORT varchar(10), ART varchar(10));"
+                              "INSERT INTO orte VALUES ('Rom', 'ab'), ('ROM', 'AB'), ('rom', 'ab'), ('Pisa', 'AB'),"
+                              " ('Pisa', 'x');",
+                        "TRANSFORM Count(*) SELECT ORT FROM orte GROUP BY ORT PIVOT ART\r\n");
+        run.dialog().ButtonShowClick();
+        QCOMPARE(run.journal(), QStringList({"beep", "notice:Cross Tab. completed. "}));
+        QCOMPARE(gridText(*run.dialog().DBGridCross->model()).join('\n').toLower(),
+                 QStringList({"ort|ab|x", "pisa|1|1", "rom|3|"}).join('\n'));
+    }
+
     void placeholdersTakeTheTypeTextAndTable()
     {
         CrossTabRun run(pellmor::test::miniatureSchemaSql(),
