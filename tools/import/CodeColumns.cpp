@@ -1,5 +1,6 @@
 #include "tools/import/CodeColumns.h"
 
+#include "jetsql/JetCodeColumns.h"
 #include "tools/import/CsvHeader.h"
 
 namespace pellmor::importing {
@@ -56,7 +57,7 @@ private:
 
 bool isCodeColumn(std::string_view name)
 {
-    for (const std::string_view code : {"ANLAGE", "ABLBELNR", "ABLESTYP", "ABLESART", "ISTABLART", "SPARTE"})
+    for (const std::string_view code : jetsql::kProgramCodeColumns)
         if (sameCsvName(name, code))
             return true;
     return false;
