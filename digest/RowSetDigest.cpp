@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -10,24 +11,28 @@
 namespace pellmor::data {
 namespace {
 
-std::uint64_t leadingBytes(const unsigned char* bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // Most hashes differ in their first eight bytes: one comparison of numbers
-// decides, and the rest only breaks a tie.
-bool before(const std::array<unsigned char, 32>& a, const std::array<unsigned char, 32>& b)
-{
-    const std::uint64_t left = leadingBytes(a.data());
-    const std::uint64_t right = leadingBytes(b.data());
-    if (left != right)
-        return left < right;
-    return std::memcmp(a.data(), b.data(), a.size()) < 0;
-}
+// decides, and the rest only breaks a tie. A type, not a function, so that
+// the sort and the merge compile it in.
+struct HashOrder {
+    static std::uint64_t leadingBytes(const unsigned char* bytes)
+    {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes, sizeof value);
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+        return value;
+    }
+
+    bool operator()(const std::array<unsigned char, 32>& a, const std::array<unsigned char, 32>& b) const
+    {
+        const std::uint64_t left = leadingBytes(a.data());
+        const std::uint64_t right = leadingBytes(b.data());
+        if (left != right)
+            return left < right;
+        return std::memcmp(a.data(), b.data(), a.size()) < 0;
+    }
+};
 
 } // namespace
 
@@ -112,7 +117,7 @@ void RowSetDigest::endRow(std::string_view lastPiece)
 // one, so that the digest asked for has only a few runs left to merge.
 void RowSetDigest::closeRun()
 {
-    std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(sortedRows()), rows_.end(), before);
+    std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(sortedRows()), rows_.end(), HashOrder());
     runEnds_.push_back(rows_.size());
     while (runEnds_.size() >= 2) {
         const std::size_t last = runEnds_.size() - 1;
@@ -129,7 +134,7 @@ void RowSetDigest::mergeLastRuns()
     const std::size_t start = last >= 2 ? runEnds_[last - 2] : 0;
     std::inplace_merge(rows_.begin() + static_cast<std::ptrdiff_t>(start),
                        rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last - 1]),
-                       rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last]), before);
+                       rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last]), HashOrder());
     runEnds_.erase(runEnds_.end() - 2);
 }
 
