@@ -15,14 +15,6 @@ namespace pellmor::jetsql {
 
 namespace {
 
-const Expr& unwrapped(const Expr& e)
-{
-    const Expr* inner = &e;
-    while (const auto* paren = std::get_if<Paren>(&inner->node))
-        inner = paren->inner.get();
-    return *inner;
-}
-
 bool endsWith(const std::string& text, std::string_view end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -32,7 +24,7 @@ bool endsWith(const std::string& text, std::string_view end)
 
 bool SqlTranslator::ignoresCase(const Expr& e)
 {
-    const Expr& inner = unwrapped(e);
+    const Expr& inner = withoutParentheses(e);
     if (const auto* column = std::get_if<ColumnRef>(&inner.node); column && isProgramCodeColumn(column->column))
         return false;
     if (isTruthValue(inner))
@@ -89,7 +81,7 @@ void SqlTranslator::openGroups(const Select& s)
     const std::size_t at = scopes_.size() - 1;
     scopes_[at].grouping = true;
     for (const ExprPtr& item : s.groupBy) {
-        const Expr& key = unwrapped(*item);
+        const Expr& key = withoutParentheses(*item);
         if (!ignoresCase(key))
             continue;
         const std::string text = translated(key);

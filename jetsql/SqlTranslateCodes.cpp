@@ -20,14 +20,6 @@ namespace pellmor::jetsql {
 
 namespace {
 
-const Expr& unwrapped(const Expr& e)
-{
-    const Expr* inner = &e;
-    while (const auto* paren = std::get_if<Paren>(&inner->node))
-        inner = paren->inner.get();
-    return *inner;
-}
-
 void collectTables(const TableRef& t, std::vector<std::pair<std::string, std::string>>& out)
 {
     if (const auto* named = std::get_if<NamedTable>(&t.node))
@@ -116,7 +108,7 @@ std::vector<std::string> SqlTranslator::tablesOf(const ColumnRef& column) const
 
 bool SqlTranslator::isNumberColumn(const Expr& e)
 {
-    const auto* column = std::get_if<ColumnRef>(&unwrapped(e).node);
+    const auto* column = std::get_if<ColumnRef>(&withoutParentheses(e).node);
     if (!column)
         return false;
     const std::vector<std::string> tables = tablesOf(*column);
@@ -134,7 +126,7 @@ bool SqlTranslator::isNumberColumn(const Expr& e)
 void SqlTranslator::compareCodes(const Expr& a, const Expr& b, std::string& left, std::string& right)
 {
     const auto isNumberLiteral = [](const Expr& e) {
-        const auto* literal = std::get_if<Literal>(&unwrapped(e).node);
+        const auto* literal = std::get_if<Literal>(&withoutParentheses(e).node);
         return literal && literal->kind != LiteralKind::SingleQuoted && literal->kind != LiteralKind::DoubleQuoted;
     };
     if (isNumberLiteral(a) || isNumberLiteral(b))
@@ -143,7 +135,7 @@ void SqlTranslator::compareCodes(const Expr& a, const Expr& b, std::string& left
     const bool rightNumber = isNumberColumn(b);
     if (leftNumber == rightNumber)
         return;
-    const Expr& other = unwrapped(leftNumber ? b : a);
+    const Expr& other = withoutParentheses(leftNumber ? b : a);
     std::string& number = leftNumber ? left : right;
     std::string& text = leftNumber ? right : left;
     if (const auto* literal = std::get_if<Literal>(&other.node)) {

@@ -39,6 +39,14 @@ int precedence(BinaryOp op)
     return 12;
 }
 
+const Expr& withoutParentheses(const Expr& expr)
+{
+    const Expr* inner = &expr;
+    while (const auto* paren = std::get_if<Paren>(&inner->node))
+        inner = paren->inner.get();
+    return *inner;
+}
+
 int precedence(const Expr& expr)
 {
     if (const auto* binary = std::get_if<Binary>(&expr.node))

@@ -149,6 +149,8 @@ template <typename T> ExprPtr makeExpr(T node, Position at = {})
 // everything else 12.
 int precedence(const Expr& expr);
 int precedence(BinaryOp op);
+// The expression inside any parentheses the author put around it.
+const Expr& withoutParentheses(const Expr& expr);
 // = <> < <= > >= LIKE NOT LIKE
 bool isComparison(BinaryOp op);
 
