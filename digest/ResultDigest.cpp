@@ -70,6 +70,7 @@ struct ResultDigest::Hash {
     struct Work {
         std::string bytes;
         RowSource rows;
+        bool seal = false; // take the digest of the rows so far
     };
 
     explicit Hash(RowOrder order)
@@ -134,6 +135,17 @@ struct ResultDigest::Hash {
         wake.notify_one();
     }
 
+    void sealInBackground()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!worker.joinable())
+                return;
+            queue.push_back({{}, {}, true});
+        }
+        wake.notify_one();
+    }
+
     bool running()
     {
         const std::lock_guard lock(mutex);
@@ -168,7 +180,9 @@ struct ResultDigest::Hash {
             busy = true;
             lock.unlock();
             try {
-                if (work.rows) {
+                if (work.seal) {
+                    rowSet->digest();
+                } else if (work.rows) {
                     work.rows(rows);
                     rows.handOn();
                 } else {
@@ -179,7 +193,7 @@ struct ResultDigest::Hash {
             }
             lock.lock();
             busy = false;
-            if (!work.rows) {
+            if (!work.rows && !work.seal) {
                 --buffersAhead;
                 spare.push_back(std::move(work.bytes));
             }
@@ -225,6 +239,14 @@ void ResultDigest::addRows(RowSource source)
     }
     rows_.handOn();
     hash_->give(std::move(source));
+}
+
+void ResultDigest::sealInBackground()
+{
+    if (!hash_->rowSet)
+        return;
+    rows_.handOn();
+    hash_->sealInBackground();
 }
 
 void ResultDigest::takeBytes(std::string& bytes)

@@ -98,6 +98,10 @@ public:
     // for the hashing thread.
     void addRows(RowSource source);
 
+    // All rows are in: a digest that takes them as a set is taken on the
+    // hashing thread, if one runs, while its owner goes on.
+    void sealInBackground();
+
     // The digest of the rows so far, as 64 lower-case hexadecimal digits.
     std::string hex() const;
 

@@ -24,13 +24,14 @@ struct HashOrder {
         return value;
     }
 
-    bool operator()(const std::array<unsigned char, 32>& a, const std::array<unsigned char, 32>& b) const
+    template <typename Hash>
+    bool operator()(const Hash& a, const Hash& b) const
     {
-        const std::uint64_t left = leadingBytes(a.data());
-        const std::uint64_t right = leadingBytes(b.data());
+        const std::uint64_t left = leadingBytes(a.bytes.data());
+        const std::uint64_t right = leadingBytes(b.bytes.data());
         if (left != right)
             return left < right;
-        return std::memcmp(a.data(), b.data(), a.size()) < 0;
+        return std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) < 0;
     }
 };
 
@@ -105,52 +106,49 @@ void RowSetDigest::endRow(std::string_view lastPiece)
     RowHash& hash = rows_.emplace_back();
     unsigned int size = 0;
     if (EVP_DigestInit_ex2(context_, sha256_, nullptr) != 1 || EVP_DigestUpdate(context_, row.data(), row.size()) != 1
-        || EVP_DigestFinal_ex(context_, hash.data(), &size) != 1)
+        || EVP_DigestFinal_ex(context_, hash.bytes.data(), &size) != 1)
         throw std::bad_alloc();
     row_.clear();
-    if (rows_.size() - sortedRows() == kRunRows)
-        closeRun();
 }
 
-// The hashes are sorted while the rows come in, on the thread that hashes
-// them: each run of kRunRows hashes, then two runs of one size merged into
-// one, so that the digest asked for has only a few runs left to merge.
-void RowSetDigest::closeRun()
+// The hashes are spread uniformly: sorted in place by their first byte
+// first (each goes straight into its bucket), the buckets are small enough
+// for a plain sort.
+void RowSetDigest::sortRows()
 {
-    std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(sortedRows()), rows_.end(), HashOrder());
-    runEnds_.push_back(rows_.size());
-    while (runEnds_.size() >= 2) {
-        const std::size_t last = runEnds_.size() - 1;
-        const std::size_t start = runEnds_.size() >= 3 ? runEnds_[last - 2] : 0;
-        if (runEnds_[last] - runEnds_[last - 1] < runEnds_[last - 1] - start)
-            break;
-        mergeLastRuns();
+    std::array<std::size_t, 257> bucketStart{};
+    for (const RowHash& hash : rows_)
+        ++bucketStart[hash.bytes[0] + 1u];
+    for (std::size_t b = 0; b < 256; ++b)
+        bucketStart[b + 1] += bucketStart[b];
+    std::array<std::size_t, 256> next;
+    std::copy_n(bucketStart.begin(), 256, next.begin());
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] < bucketStart[b + 1]) {
+            RowHash& hash = rows_[next[b]];
+            if (hash.bytes[0] == b)
+                ++next[b];
+            else
+                std::swap(hash, rows_[next[hash.bytes[0]]++]);
+        }
     }
+    for (std::size_t b = 0; b < 256; ++b)
+        std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]),
+                  rows_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]), HashOrder());
 }
-
-void RowSetDigest::mergeLastRuns()
-{
-    const std::size_t last = runEnds_.size() - 1;
-    const std::size_t start = last >= 2 ? runEnds_[last - 2] : 0;
-    std::inplace_merge(rows_.begin() + static_cast<std::ptrdiff_t>(start),
-                       rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last - 1]),
-                       rows_.begin() + static_cast<std::ptrdiff_t>(runEnds_[last]), HashOrder());
-    runEnds_.erase(runEnds_.end() - 2);
-}
-
-std::size_t RowSetDigest::sortedRows() const { return runEnds_.empty() ? 0 : runEnds_.back(); }
 
 std::string RowSetDigest::digest()
 {
-    if (rows_.size() > sortedRows())
-        closeRun();
-    while (runEnds_.size() >= 2)
-        mergeLastRuns();
+    if (sealedRows_ == rows_.size() && !sealed_.empty())
+        return sealed_;
+    sortRows();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_Digest(rows_.data(), rows_.size() * sizeof(RowHash), digest, &size, sha256_, nullptr) != 1)
         throw std::bad_alloc();
-    return std::string(reinterpret_cast<const char*>(digest), size);
+    sealed_.assign(reinterpret_cast<const char*>(digest), size);
+    sealedRows_ = rows_.size();
+    return sealed_;
 }
 
 } // namespace pellmor::data

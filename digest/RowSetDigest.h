@@ -28,19 +28,21 @@ public:
     // and end in a later one.
     void add(std::string_view bytes);
 
-    // The 32 bytes of the digest of the rows ended so far.
+    // The 32 bytes of the digest of the rows ended so far; kept until a row
+    // more comes, so that the thread that hashes the rows can take it as
+    // soon as the last one is in.
     std::string digest();
 
 private:
-    using RowHash = std::array<unsigned char, 32>;
+    // A struct, not the array alone: the array's own swap goes byte by
+    // byte, where a struct is swapped as one block.
+    struct RowHash {
+        std::array<unsigned char, 32> bytes;
+    };
     enum class Expect { Token, Length, Value };
 
-    static constexpr std::size_t kRunRows = 4096;
-
     void endRow(std::string_view lastPiece);
-    void closeRun();
-    void mergeLastRuns();
-    std::size_t sortedRows() const;
+    void sortRows();
 
     EVP_MD* sha256_;
     EVP_MD_CTX* context_;
@@ -48,7 +50,8 @@ private:
     std::size_t remaining_ = 0;
     std::string row_; // the row's bytes from earlier pieces
     std::vector<RowHash> rows_;
-    std::vector<std::size_t> runEnds_; // each sorted run's end, the runs ever shorter
+    std::string sealed_; // the digest of the first sealedRows_ rows
+    std::size_t sealedRows_ = 0;
 };
 
 } // namespace pellmor::data

@@ -205,6 +205,15 @@ void Snapshot::finish()
     for (auto& column : data_)
         if (!column->blocks.empty())
             column->blocks.back()->shrink();
+    // The last rows never change again: the hashing thread of a large
+    // result takes them, and the digest, while the step goes on with them.
+    if (digesting_) {
+        if (digestedRows_ < rows_) {
+            digest_.addRows(rowsFrom(digestedRows_, rows_));
+            digestedRows_ = rows_;
+        }
+        digest_.sealInBackground();
+    }
 }
 
 std::size_t Snapshot::memoryBytes() const
