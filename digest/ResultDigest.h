@@ -97,6 +97,9 @@ public:
     // Rows encoded on this thread, or queued behind the rows still waiting
     // for the hashing thread.
     void addRows(RowSource source);
+    // Rows encoded on this thread always: the hashing thread gets their
+    // bytes, not the memory they are read from, which may change after.
+    void addRowsHere(const RowSource& source) { source(rows_); }
 
     // All rows are in: a digest that takes them as a set is taken on the
     // hashing thread, if one runs, while its owner goes on.

@@ -2,6 +2,7 @@
 
 #include "digest/TrailSwitch.h"
 #include "engines/DbError.h"
+#include "engines/SpillFile.h"
 #include "engines/ValueText.h"
 
 #include <algorithm>
@@ -11,23 +12,50 @@
 
 namespace pellmor::data {
 
-// One block holds up to kBlockRows values of one column. Finished blocks own
-// exactly the bytes their values need; only the block being filled keeps room
-// to grow, so the snapshot never holds much more than its text.
-struct Snapshot::Block {
-    std::unique_ptr<char[]> bytes;
-    std::uint32_t size = 0;
-    std::uint32_t capacity = 0;
-    std::uint32_t ends[kBlockRows];
-    ValueType types[kBlockRows];
+// A finished block is one buffer, ends[n] then types[n] then the bytes of
+// its values, in memory or in the temporary file alike; the block being
+// filled has the same three parts side by side. Reading a value is the same
+// code for all of them.
+struct Snapshot::BlockView {
+    const char* ends;
+    const ValueType* types;
+    const char* bytes;
+
+    std::uint32_t end(int i) const
+    {
+        std::uint32_t value;
+        std::memcpy(&value, ends + std::size_t(i) * sizeof value, sizeof value);
+        return value;
+    }
 
     std::string_view value(int i) const
     {
-        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
-        return {bytes.get() + begin, ends[i] - begin};
+        const std::uint32_t begin = i == 0 ? 0 : end(i - 1);
+        return {bytes + begin, end(i) - begin};
     }
 
-    void append(int i, ValueType type, std::string_view raw)
+    static BlockView packed(const char* data, std::uint32_t count)
+    {
+        return {data, reinterpret_cast<const ValueType*>(data + std::size_t(count) * sizeof(std::uint32_t)),
+                data + std::size_t(count) * (sizeof(std::uint32_t) + sizeof(ValueType))};
+    }
+};
+
+// The block of one column being filled. Its byte buffer grows as needed and
+// is kept for the next block, so filling allocates only now and then.
+struct Snapshot::Filling {
+    std::unique_ptr<char[]> bytes;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t count = 0;
+    std::uint32_t ends[kBlockRows];
+    ValueType types[kBlockRows];
+
+    BlockView view() const { return {reinterpret_cast<const char*>(ends), types, bytes.get()}; }
+
+    std::size_t packedSize() const { return std::size_t(count) * (sizeof(std::uint32_t) + sizeof(ValueType)) + size; }
+
+    void append(ValueType type, std::string_view raw)
     {
         if (raw.size() > std::numeric_limits<std::uint32_t>::max() - size)
             throw DbError(ErrorKind::Other, 0, "A block of the result is larger than 4 GB.");
@@ -37,8 +65,9 @@ struct Snapshot::Block {
         if (!raw.empty())
             std::memcpy(bytes.get() + size, raw.data(), raw.size());
         size = needed;
-        ends[i] = size;
-        types[i] = type;
+        ends[count] = size;
+        types[count] = type;
+        ++count;
     }
 
     void grow(std::uint32_t needed)
@@ -48,31 +77,52 @@ struct Snapshot::Block {
             next *= 2;
         if (next > std::numeric_limits<std::uint32_t>::max())
             next = std::numeric_limits<std::uint32_t>::max();
-        resize(static_cast<std::uint32_t>(next));
-    }
-
-    void resize(std::uint32_t newCapacity)
-    {
-        auto fresh = std::make_unique<char[]>(newCapacity);
+        std::unique_ptr<char[]> fresh(new char[next]);
         if (size)
             std::memcpy(fresh.get(), bytes.get(), size);
         bytes = std::move(fresh);
-        capacity = newCapacity;
+        capacity = static_cast<std::uint32_t>(next);
     }
 
     void shrink()
     {
-        if (capacity != size)
-            resize(size);
+        if (capacity == size)
+            return;
+        std::unique_ptr<char[]> exact(size ? new char[size] : nullptr);
+        if (size)
+            std::memcpy(exact.get(), bytes.get(), size);
+        bytes = std::move(exact);
+        capacity = size;
     }
+
+    // The spare room of an unusually large block is not kept for the next.
+    void restart()
+    {
+        count = 0;
+        size = 0;
+        if (capacity > kKeptCapacity) {
+            bytes.reset();
+            capacity = 0;
+        }
+    }
+
+    static constexpr std::uint32_t kKeptCapacity = 1u << 20;
 };
 
 struct Snapshot::ColumnBlocks {
-    std::vector<std::unique_ptr<Block>> blocks;
+    struct Finished {
+        const char* data;
+        std::uint32_t count;
+        int chunk; // of the temporary file, or -1 in memory
+    };
+    std::vector<Finished> finished;
+    std::vector<std::unique_ptr<char[]>> inMemory;
+    Filling filling;
 };
 
-Snapshot::Snapshot(std::vector<Column> columns)
+Snapshot::Snapshot(std::vector<Column> columns, std::size_t memoryBudget)
     : columns_(std::move(columns))
+    , memoryBudget_(memoryBudget)
     , digest_(RowOrder::Ignored)
     , digesting_(trailKept())
 {
@@ -92,16 +142,26 @@ int Snapshot::columnIndex(std::string_view name) const
     return -1;
 }
 
+Snapshot::BlockView Snapshot::block(int row, int column) const
+{
+    const ColumnBlocks& blocks = *data_[static_cast<std::size_t>(column)];
+    const auto index = static_cast<std::size_t>(row / kBlockRows);
+    if (index == blocks.finished.size())
+        return blocks.filling.view();
+    const ColumnBlocks::Finished& block = blocks.finished[index];
+    if (block.chunk >= 0)
+        spill_->touch(block.chunk);
+    return BlockView::packed(block.data, block.count);
+}
+
 ValueType Snapshot::type(int row, int column) const
 {
-    const Block& block = *data_[column]->blocks[row / kBlockRows];
-    return block.types[row % kBlockRows];
+    return block(row, column).types[row % kBlockRows];
 }
 
 std::string_view Snapshot::raw(int row, int column) const
 {
-    const Block& block = *data_[column]->blocks[row / kBlockRows];
-    return block.value(row % kBlockRows);
+    return block(row, column).value(row % kBlockRows);
 }
 
 std::string Snapshot::text(int row, int column) const
@@ -113,8 +173,9 @@ std::string Snapshot::text(int row, int column) const
 
 void Snapshot::appendText(std::string& out, int row, int column) const
 {
-    const std::string_view value = raw(row, column);
-    switch (type(row, column)) {
+    const BlockView values = block(row, column);
+    const std::string_view value = values.value(row % kBlockRows);
+    switch (values.types[row % kBlockRows]) {
     case ValueType::Null:
         return;
     case ValueType::Real:
@@ -137,11 +198,7 @@ void Snapshot::appendText(std::string& out, int row, int column) const
 
 void Snapshot::addValue(ValueType type, std::string_view raw)
 {
-    auto& blocks = data_[nextColumn_]->blocks;
-    const int index = rows_ % kBlockRows;
-    if (index == 0)
-        blocks.push_back(std::make_unique<Block>());
-    blocks.back()->append(index, type, raw);
+    data_[static_cast<std::size_t>(nextColumn_)]->filling.append(type, raw);
     ++nextColumn_;
 }
 
@@ -150,10 +207,9 @@ void Snapshot::endRow()
     nextColumn_ = 0;
     ++rows_;
     if (rows_ % kBlockRows == 0) {
-        // The blocks of these rows are finished and never change again: the
-        // hashing thread reads them from here on.
-        for (auto& column : data_)
-            column->blocks.back()->shrink();
+        // The blocks of these rows are finished and never change nor move
+        // again: the hashing thread reads them from here on.
+        finishBlocks();
         if (digesting_) {
             digest_.addRowsInBackground(rowsFrom(digestedRows_, rows_));
             digestedRows_ = rows_;
@@ -161,20 +217,69 @@ void Snapshot::endRow()
     }
 }
 
+void Snapshot::finishBlocks()
+{
+    for (auto& column : data_)
+        finishBlock(*column);
+}
+
+void Snapshot::finishBlock(ColumnBlocks& column)
+{
+    Filling& filling = column.filling;
+    if (filling.count == 0)
+        return;
+    const std::size_t size = filling.packedSize();
+    const std::size_t endsSize = std::size_t(filling.count) * sizeof(std::uint32_t);
+    const std::size_t typesSize = std::size_t(filling.count) * sizeof(ValueType);
+    if (finishedInMemory_ + size <= memoryBudget_) {
+        std::unique_ptr<char[]> packed(new char[size]);
+        std::memcpy(packed.get(), filling.ends, endsSize);
+        std::memcpy(packed.get() + endsSize, filling.types, typesSize);
+        if (filling.size)
+            std::memcpy(packed.get() + endsSize + typesSize, filling.bytes.get(), filling.size);
+        column.finished.push_back({packed.get(), filling.count, -1});
+        column.inMemory.push_back(std::move(packed));
+        finishedInMemory_ += size;
+    } else {
+        if (!spill_)
+            spill_ = std::make_unique<SpillFile>();
+        const iovec pieces[] = {{filling.ends, endsSize},
+                                {filling.types, typesSize},
+                                {filling.bytes.get(), filling.size}};
+        const SpillFile::Place place = spill_->append(pieces, filling.size ? 3 : 2);
+        column.finished.push_back({place.data, filling.count, place.chunk});
+    }
+    filling.restart();
+}
+
 ResultDigest::RowSource Snapshot::rowsFrom(int first, int end) const
 {
-    // The blocks themselves, not the lists holding them: those grow while
-    // the rows are read.
-    std::vector<const Block*> blocks;
-    for (const auto& column : data_)
-        blocks.push_back(column->blocks[first / kBlockRows].get());
-    return [blocks = std::move(blocks), first = first % kBlockRows, count = end - first](CanonicalRows& rows) {
+    // Views of the blocks themselves, not the lists holding them: those grow
+    // while the rows are read.
+    std::vector<BlockView> blocks;
+    std::vector<int> chunks;
+    for (int column = 0; column < columnCount(); ++column) {
+        const ColumnBlocks& all = *data_[static_cast<std::size_t>(column)];
+        const auto index = static_cast<std::size_t>(first / kBlockRows);
+        if (index < all.finished.size()) {
+            const ColumnBlocks::Finished& block = all.finished[index];
+            blocks.push_back(BlockView::packed(block.data, block.count));
+            if (block.chunk >= 0 && (chunks.empty() || chunks.back() != block.chunk))
+                chunks.push_back(block.chunk);
+        } else {
+            blocks.push_back(all.filling.view());
+        }
+    }
+    return [blocks = std::move(blocks), chunks = std::move(chunks), spill = spill_.get(), first = first % kBlockRows,
+            count = end - first](CanonicalRows& rows) {
+        for (int chunk : chunks)
+            spill->touch(chunk);
         for (int i = first; i < first + count; ++i) {
-            for (const Block* block : blocks) {
-                if (block->types[i] == ValueType::Null)
+            for (const BlockView& block : blocks) {
+                if (block.types[i] == ValueType::Null)
                     rows.null();
                 else
-                    rows.value(block->value(i));
+                    rows.value(block.value(i));
             }
             rows.endRow();
         }
@@ -202,14 +307,16 @@ std::string Snapshot::digestInOrder() const
 
 void Snapshot::finish()
 {
+    // The last block stays the one being filled: a dataset may still append
+    // the rows it writes to its table.
     for (auto& column : data_)
-        if (!column->blocks.empty())
-            column->blocks.back()->shrink();
-    // The last rows never change again: the hashing thread of a large
-    // result takes them, and the digest, while the step goes on with them.
+        column->filling.shrink();
+    // The digest is taken on the hashing thread while the step goes on
+    // with the rows. The last rows are encoded here: rows posted later may
+    // still grow their block, which the hashing thread must not read then.
     if (digesting_) {
         if (digestedRows_ < rows_) {
-            digest_.addRows(rowsFrom(digestedRows_, rows_));
+            digest_.addRowsHere(rowsFrom(digestedRows_, rows_));
             digestedRows_ = rows_;
         }
         digest_.sealInBackground();
@@ -218,11 +325,17 @@ void Snapshot::finish()
 
 std::size_t Snapshot::memoryBytes() const
 {
-    std::size_t total = 0;
+    std::size_t total = finishedInMemory_;
     for (const auto& column : data_)
-        for (const auto& block : column->blocks)
-            total += sizeof(Block) + block->capacity;
+        total += sizeof(ColumnBlocks) + column->filling.capacity
+                 + column->finished.capacity() * sizeof(ColumnBlocks::Finished)
+                 + column->inMemory.capacity() * sizeof(std::unique_ptr<char[]>);
     return total;
+}
+
+std::uint64_t Snapshot::spilledBytes() const
+{
+    return spill_ ? spill_->bytesWritten() : 0;
 }
 
 std::string firstRowText(const Snapshot* rows, int column)

@@ -3,6 +3,10 @@
 // one type byte per value. Values are kept in their raw text form and turned
 // into the text the user sees only when read, so a million-row result costs
 // its text bytes plus five bytes a value, not a heap object per cell.
+// Finished blocks beyond a memory budget go to a temporary file (SpillFile)
+// and are read from there in the same packed form, so a result of any size
+// takes bounded memory. A block's place is chosen once, when it is finished,
+// and never changes: values read from it stay valid while the snapshot lives.
 #pragma once
 
 #include "digest/ResultDigest.h"
@@ -17,6 +21,8 @@ namespace pellmor::data {
 
 enum class ValueType : std::uint8_t { Null, Integer, Real, Text, Blob };
 
+class SpillFile;
+
 class Snapshot {
 public:
     struct Column {
@@ -28,7 +34,10 @@ public:
         bool isExactDecimal = false;
     };
 
-    explicit Snapshot(std::vector<Column> columns);
+    // Bytes of finished blocks kept in memory; the blocks beyond go to the file.
+    static constexpr std::size_t kMemoryBudget = std::size_t(64) << 20;
+
+    explicit Snapshot(std::vector<Column> columns, std::size_t memoryBudget = kMemoryBudget);
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
@@ -62,8 +71,10 @@ public:
     // Releases the spare room of the block being filled once all rows are in.
     void finish();
 
-    // Bytes held by the snapshot's values, offsets and type bytes.
+    // Bytes held in memory by the snapshot's values, offsets and type bytes.
     std::size_t memoryBytes() const;
+    // Bytes of blocks written to the temporary file.
+    std::uint64_t spilledBytes() const;
 
     // The SHA-256 of the rows kept whatever their order (RowSetDigest),
     // taken block by block as the rows came in.
@@ -74,14 +85,22 @@ public:
 
 private:
     static constexpr int kBlockRows = 4096;
-    struct Block;
+    struct BlockView;
+    struct Filling;
     struct ColumnBlocks;
 
+    BlockView block(int row, int column) const;
+    // Packs the block being filled of every column and puts it in its place.
+    void finishBlocks();
+    void finishBlock(ColumnBlocks& column);
     // The rows from first to end, all in one block, for the digest.
     ResultDigest::RowSource rowsFrom(int first, int end) const;
 
     std::vector<Column> columns_;
     std::vector<std::unique_ptr<ColumnBlocks>> data_;
+    const std::size_t memoryBudget_;
+    std::size_t finishedInMemory_ = 0;
+    std::unique_ptr<SpillFile> spill_; // made when the first block goes there
     // After the blocks, so that its hashing thread stops before they go.
     mutable ResultDigest digest_;
     const bool digesting_;

@@ -235,6 +235,10 @@ std::unique_ptr<Snapshot> PostgresEngine::runWhole(const std::string& sql, int r
                 if (!builder)
                     builder.emplace(raw);
                 builder->addRows(raw, rowLimit);
+            } catch (const DbError& error) {
+                // The snapshot could not keep the rows (its temporary file
+                // is full): the rest is read all the same.
+                failure = DbError(error.kind(), error.engineCode(), error.what(), sql);
             } catch (const std::bad_alloc&) {
                 failure = DbError(ErrorKind::Other, 0, "Not enough memory for the result.", sql);
             }
