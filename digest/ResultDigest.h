@@ -55,6 +55,9 @@ private:
 
     void put(const char* bytes, std::size_t size)
     {
+        // An empty value may have no memory at all to point to.
+        if (size == 0)
+            return;
         if (used_ + size > buffer_.size())
             makeRoom(size);
         std::memcpy(buffer_.data() + used_, bytes, size);
