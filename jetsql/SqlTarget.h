@@ -6,6 +6,7 @@
 
 #include "jetsql/SqlTree.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace pellmor::jetsql {
 // and numbers (&, +, CStr): Unknown leaves the choice to the engine at run
 // time, by the value's own type.
 enum class ValueKind { Unknown, Null, Number, Text, Date };
+
+// What a table declares a column to hold (a number, text, a date; Unknown
+// for any other type and for a table or column that is unknown), by the
+// names a query writes; the engine of one database answers it.
+using DeclaredKindLookup = std::function<ValueKind(const std::string& table, const std::string& column)>;
 
 class SqlTarget {
 public:
@@ -66,16 +72,10 @@ public:
     // that differ in case only, as text, sorted by sortKeyIgnoringCase with
     // NULL first.
     virtual std::string distinctIgnoringCase(const std::string& values) const = 0;
-    // Whether the table declares the column as a number (integer, decimal,
-    // real); false when the table or the column is unknown. A target whose
-    // engine reads text beside a number column as a number by itself need
-    // not know.
-    virtual bool declaresNumber(const std::string& table, const std::string& column) const
-    {
-        (void)table;
-        (void)column;
-        return false;
-    }
+    // Whether text compared with a column the table declares as a number
+    // must be written as the number it reads as (textAsNumber). An engine
+    // that reads such text as a number by itself need not.
+    virtual bool comparesCodesAsNumbers() const { return false; }
     // The text as the number it writes ('007' as 7), NULL when it writes
     // none, for a comparison with a column declared as a number.
     virtual std::string textAsNumber(const std::string& text) const { return text; }
@@ -83,7 +83,9 @@ public:
     // the column is unknown, or the engine was not asked.
     virtual ValueKind declaredKind(const std::string& table, const std::string& column) const
     {
-        return declaresNumber(table, column) ? ValueKind::Number : ValueKind::Unknown;
+        (void)table;
+        (void)column;
+        return ValueKind::Unknown;
     }
     // Jet's text of a value that is not known to be text: a whole number
     // without a fraction (100, not 100.0), any other with at most 15

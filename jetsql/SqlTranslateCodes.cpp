@@ -109,17 +109,11 @@ std::vector<std::string> SqlTranslator::tablesOf(const ColumnRef& column) const
 bool SqlTranslator::isNumberColumn(const Expr& e)
 {
     const auto* column = std::get_if<ColumnRef>(&withoutParentheses(e).node);
-    if (!column)
+    if (!column || !target_.comparesCodesAsNumbers())
         return false;
     const std::vector<std::string> tables = tablesOf(*column);
     return std::any_of(tables.begin(), tables.end(), [&](const std::string& table) {
-        if (table.empty())
-            return false;
-        const auto key = std::make_pair(table, column->column);
-        const auto known = numberColumns_.find(key);
-        if (known != numberColumns_.end())
-            return known->second;
-        return numberColumns_[key] = target_.declaresNumber(table, column->column);
+        return !table.empty() && declaredKind(table, column->column) == ValueKind::Number;
     });
 }
 

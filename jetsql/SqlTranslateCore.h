@@ -149,8 +149,8 @@ private:
     int nested_ = 0;
     std::vector<TableScope> scopes_;
     // What the target said of (table, column), asked once per translation.
-    std::map<std::pair<std::string, std::string>, bool> numberColumns_;
     std::map<std::pair<std::string, std::string>, ValueKind> columnKinds_;
+    ValueKind declaredKind(const std::string& table, const std::string& column);
     std::string list(const std::vector<ExprPtr>& items);
     // A query whose first SELECT carries TOP.
     std::string topQuery(const Query& q);

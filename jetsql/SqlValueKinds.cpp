@@ -59,6 +59,15 @@ ValueKind ofCast(const Cast& cast)
 
 } // namespace
 
+ValueKind SqlTranslator::declaredKind(const std::string& table, const std::string& column)
+{
+    const auto key = std::make_pair(table, column);
+    auto known = columnKinds_.find(key);
+    if (known == columnKinds_.end())
+        known = columnKinds_.emplace(key, target_.declaredKind(table, column)).first;
+    return known->second;
+}
+
 ValueKind SqlTranslator::kindOf(const Expr& e)
 {
     if (const auto* literal = std::get_if<Literal>(&e.node))
@@ -72,13 +81,10 @@ ValueKind SqlTranslator::kindOf(const Expr& e)
         for (const std::string& table : tablesOf(*column)) {
             if (table.empty())
                 return ValueKind::Unknown;
-            const auto key = std::make_pair(table, column->column);
-            auto known = columnKinds_.find(key);
-            if (known == columnKinds_.end())
-                known = columnKinds_.emplace(key, target_.declaredKind(table, column->column)).first;
             // The column is in one of the tables; they must agree to tell.
-            if (known->second != ValueKind::Unknown)
-                found = either(found, known->second);
+            const ValueKind declared = declaredKind(table, column->column);
+            if (declared != ValueKind::Unknown)
+                found = either(found, declared);
         }
         return found == ValueKind::Null ? ValueKind::Unknown : found;
     }

@@ -19,7 +19,7 @@ using namespace jetsql;
 
 class PostgresTarget final : public SqlTarget {
 public:
-    explicit PostgresTarget(DeclaredKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
+    explicit PostgresTarget(jetsql::DeclaredKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
     std::string name(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(postgresName(written)); }
     std::string label(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(written); }
     bool labelsColumns() const override { return true; }
@@ -94,10 +94,7 @@ public:
     // The server compares no number with text by itself ("operator does not
     // exist: bigint = character varying"), so it is asked how the table
     // declares the column.
-    bool declaresNumber(const std::string& table, const std::string& column) const override
-    {
-        return declaredKind(table, column) == ValueKind::Number;
-    }
+    bool comparesCodesAsNumbers() const override { return true; }
     ValueKind declaredKind(const std::string& table, const std::string& column) const override
     {
         return declaredKind_ ? declaredKind_(table, column) : ValueKind::Unknown;
@@ -125,12 +122,12 @@ public:
     }
 
 private:
-    DeclaredKindLookup declaredKind_;
+    jetsql::DeclaredKindLookup declaredKind_;
 };
 
 class PostgresDialect final : public SqlDialect {
 public:
-    explicit PostgresDialect(DeclaredKindLookup declaredKind = {}) : target_(std::move(declaredKind)) {}
+    explicit PostgresDialect(jetsql::DeclaredKindLookup declaredKind = {}) : target_(std::move(declaredKind)) {}
     std::string translate(const ParsedStatement& statement) const override { return translateFor(statement, target_); }
     std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override
     {
@@ -168,7 +165,7 @@ const jetsql::SqlDialect& postgresDialect()
     return dialect;
 }
 
-std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(DeclaredKindLookup declaredKind)
+std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(jetsql::DeclaredKindLookup declaredKind)
 {
     return std::make_unique<PostgresDialect>(std::move(declaredKind));
 }

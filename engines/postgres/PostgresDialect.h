@@ -17,17 +17,12 @@ namespace pellmor::data {
 // The schema of the Jet functions and the collation on the server.
 inline constexpr std::string_view postgresJetSchema = "pellmor";
 
-// What a table declares a column to hold (a number, text; Unknown for any
-// other type and for a table or column that is unknown), by the names a
-// query writes.
-using DeclaredKindLookup = std::function<jetsql::ValueKind(const std::string& table, const std::string& column)>;
-
 // The target and dialect that know no table: every code column counts as text.
 const jetsql::SqlTarget& postgresTarget();
 const jetsql::SqlDialect& postgresDialect();
 // The dialect of one session, which asks it how a table declares the columns
 // that its queries compare with text, group and sort.
-std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(DeclaredKindLookup declaredKind);
+std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(jetsql::DeclaredKindLookup declaredKind);
 
 // A Jet name as PostgreSQL finds the object created under it. Jet ignores
 // case in names, PostgreSQL folds a name written without quotes to lower

@@ -7,7 +7,7 @@
 
 namespace pellmor::data {
 
-SqliteDialect::SqliteDialect(ColumnKindLookup declaredKind) : target_(sqliteTargetOf(std::move(declaredKind))) {}
+SqliteDialect::SqliteDialect(jetsql::DeclaredKindLookup declaredKind) : target_(sqliteTargetOf(std::move(declaredKind))) {}
 
 SqliteDialect::~SqliteDialect() = default;
 

@@ -10,7 +10,7 @@ namespace pellmor::data {
 class SqliteDialect final : public jetsql::SqlDialect {
 public:
     // Without a lookup every column is of a kind told at run time.
-    explicit SqliteDialect(ColumnKindLookup declaredKind = {});
+    explicit SqliteDialect(jetsql::DeclaredKindLookup declaredKind = {});
     ~SqliteDialect() override;
     std::string translate(const jetsql::ParsedStatement& statement) const override;
     std::optional<std::string> pivotValuesQuery(const jetsql::ParsedStatement& crosstab) const override;

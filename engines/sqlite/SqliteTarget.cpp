@@ -56,7 +56,7 @@ std::string sqliteType(const std::string& jetType)
 // the server's translation follows, and the index of the column still serves.
 class SqliteTarget final : public jetsql::SqlTarget {
 public:
-    explicit SqliteTarget(ColumnKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
+    explicit SqliteTarget(jetsql::DeclaredKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
     std::string name(std::string_view written) const override { return sqliteName(written); }
     // SQLite shows a column under the name the query wrote.
     std::string label(std::string_view written) const override { return sqliteName(written); }
@@ -118,7 +118,7 @@ public:
     }
 
 private:
-    ColumnKindLookup declaredKind_;
+    jetsql::DeclaredKindLookup declaredKind_;
 };
 
 } // namespace
@@ -129,7 +129,7 @@ const jetsql::SqlTarget& sqliteTarget()
     return target;
 }
 
-std::unique_ptr<jetsql::SqlTarget> sqliteTargetOf(ColumnKindLookup declaredKind)
+std::unique_ptr<jetsql::SqlTarget> sqliteTargetOf(jetsql::DeclaredKindLookup declaredKind)
 {
     return std::make_unique<SqliteTarget>(std::move(declaredKind));
 }

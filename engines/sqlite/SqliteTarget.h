@@ -15,14 +15,11 @@
 
 namespace pellmor::data {
 
-// What a table declares a column to hold, by the names a query writes.
-using ColumnKindLookup = std::function<jetsql::ValueKind(const std::string& table, const std::string& column)>;
-
 // The target that knows no table: & and + decide by the values at run time.
 const jetsql::SqlTarget& sqliteTarget();
 // The target of one database, which asks it how its tables declare the
 // columns that & and + meet, so that numbers alone keep SQLite's own +.
-std::unique_ptr<jetsql::SqlTarget> sqliteTargetOf(ColumnKindLookup declaredKind);
+std::unique_ptr<jetsql::SqlTarget> sqliteTargetOf(jetsql::DeclaredKindLookup declaredKind);
 
 // ANLAGE stays ANLAGE; eabl 2023 becomes "eabl 2023", Order becomes "Order".
 std::string sqliteName(std::string_view name);
