@@ -55,11 +55,13 @@ void CanonicalRows::handOn(bool full)
     buffer_.resize(std::max(buffer_.capacity(), kBufferBytes));
 }
 
+// A row handed on whole grows the buffer until it ends.
 void CanonicalRows::makeRoom(std::size_t size)
 {
-    handOn(true);
-    if (buffer_.size() < std::max(size, kBufferBytes))
-        buffer_.resize(std::max(size, kBufferBytes));
+    if (!rowEnd_)
+        handOn(true);
+    if (buffer_.size() < used_ + size)
+        buffer_.resize(std::max(used_ + size, std::max(2 * buffer_.size(), kBufferBytes)));
 }
 
 // The hashing runs on a thread of its own, fed full buffers and sources of
@@ -80,6 +82,9 @@ struct ResultDigest::Hash {
     {
         if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
             throw std::bad_alloc();
+        // The rows this thread encodes need not be read back out of a buffer.
+        if (rowSet)
+            rows.onEachRow([this](std::string_view row) { rowSet->addRow(row); });
     }
     ~Hash()
     {

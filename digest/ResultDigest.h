@@ -32,13 +32,22 @@ public:
     {
     }
 
+    // Each row, once ended, handed to this rather than gathered with the
+    // others into a buffer (a digest that hashes each row on its own).
+    using RowEnd = std::function<void(std::string_view row)>;
+    void onEachRow(RowEnd rowEnd) { rowEnd_ = std::move(rowEnd); }
+
     void null() { put("N", 1); }
     void value(std::string_view bytes);
     void endRow()
     {
         put("\n", 1);
-        if (used_ >= kBufferBytes)
+        if (rowEnd_) {
+            rowEnd_({buffer_.data(), used_});
+            used_ = 0;
+        } else if (used_ >= kBufferBytes) {
             handOn(true);
+        }
     }
     // Bytes as they are, with no encoding of values or rows.
     void bytes(std::string_view bytes)
@@ -66,6 +75,7 @@ private:
     void makeRoom(std::size_t size);
 
     Full full_;
+    RowEnd rowEnd_;
     std::string buffer_;
     std::size_t used_ = 0;
 };

@@ -1,11 +1,20 @@
+// Each row is hashed with SHA-256's own functions rather than through EVP:
+// for a row of a few dozen bytes the EVP calls cost as much again as the
+// hashing. OpenSSL 3 marks them deprecated and keeps them.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "digest/RowSetDigest.h"
 
+#include "spill/TemporaryFile.h"
+
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace pellmor::data {
@@ -35,26 +44,68 @@ struct HashOrder {
     }
 };
 
+// Puts the hashes in place in the order of one of their bytes, each straight
+// into its bucket; returns where each bucket begins, and the end.
+template <typename Hash>
+std::array<std::size_t, 257> distributeByByte(Hash* first, Hash* last, std::size_t byte)
+{
+    std::array<std::size_t, 257> start{};
+    for (const Hash* hash = first; hash < last; ++hash)
+        ++start[hash->bytes[byte] + 1u];
+    for (std::size_t b = 0; b < 256; ++b)
+        start[b + 1] += start[b];
+    std::array<std::size_t, 256> next;
+    std::copy_n(start.begin(), 256, next.begin());
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] < start[b + 1]) {
+            Hash& hash = first[next[b]];
+            if (hash.bytes[byte] == b)
+                ++next[b];
+            else
+                std::swap(hash, first[next[hash.bytes[byte]]++]);
+        }
+    }
+    return start;
+}
+
+// Hashes whose bytes before this one are equal. They are spread uniformly:
+// after the first two bytes a handful is left in each bucket, put in order
+// by insertion. Equal hashes (a row that comes many times) stay together
+// whatever the byte and are left to a comparison sort.
+template <typename Hash>
+void sortFromByte(Hash* first, Hash* last, std::size_t byte)
+{
+    if (last - first <= 16) {
+        for (Hash* next = first + 1; next < last; ++next) {
+            const Hash hash = *next;
+            Hash* at = next;
+            for (; at > first && HashOrder()(hash, at[-1]); --at)
+                *at = at[-1];
+            *at = hash;
+        }
+        return;
+    }
+    if (byte == 2) {
+        std::sort(first, last, HashOrder());
+        return;
+    }
+    const std::array<std::size_t, 257> start = distributeByByte(first, last, byte);
+    for (std::size_t b = 0; b < 256; ++b)
+        sortFromByte(first + start[b], first + start[b + 1], byte + 1);
+}
+
 } // namespace
 
 // The algorithm fetched once: naming it at each row's start would look it
 // up among the providers each time, which costs more than hashing the row.
 RowSetDigest::RowSetDigest()
     : sha256_(EVP_MD_fetch(nullptr, "SHA256", nullptr))
-    , context_(EVP_MD_CTX_new())
 {
-    if (!sha256_ || !context_) {
-        EVP_MD_free(sha256_);
-        EVP_MD_CTX_free(context_);
+    if (!sha256_)
         throw std::bad_alloc();
-    }
 }
 
-RowSetDigest::~RowSetDigest()
-{
-    EVP_MD_CTX_free(context_);
-    EVP_MD_free(sha256_);
-}
+RowSetDigest::~RowSetDigest() { EVP_MD_free(sha256_); }
 
 // Reads the rows back out of their canonical form: "N", or "V<length>:" and
 // that many bytes, until the line feed that ends the row. The length says
@@ -98,56 +149,93 @@ void RowSetDigest::add(std::string_view bytes)
 
 void RowSetDigest::endRow(std::string_view lastPiece)
 {
-    std::string_view row = lastPiece;
-    if (!row_.empty()) {
-        row_.append(lastPiece);
-        row = row_;
+    if (row_.empty()) {
+        addRow(lastPiece);
+        return;
     }
-    RowHash& hash = rows_.emplace_back();
-    unsigned int size = 0;
-    if (EVP_DigestInit_ex2(context_, sha256_, nullptr) != 1 || EVP_DigestUpdate(context_, row.data(), row.size()) != 1
-        || EVP_DigestFinal_ex(context_, hash.bytes.data(), &size) != 1)
-        throw std::bad_alloc();
+    row_.append(lastPiece);
+    addRow(row_);
     row_.clear();
 }
 
-// The hashes are spread uniformly: sorted in place by their first byte
-// first (each goes straight into its bucket), the buckets are small enough
-// for a plain sort.
-void RowSetDigest::sortRows()
+void RowSetDigest::addRow(std::string_view row)
 {
-    std::array<std::size_t, 257> bucketStart{};
-    for (const RowHash& hash : rows_)
-        ++bucketStart[hash.bytes[0] + 1u];
-    for (std::size_t b = 0; b < 256; ++b)
-        bucketStart[b + 1] += bucketStart[b];
-    std::array<std::size_t, 256> next;
-    std::copy_n(bucketStart.begin(), 256, next.begin());
+    RowHash& hash = rows_.emplace_back();
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, row.data(), row.size());
+    SHA256_Final(hash.bytes.data(), &context);
+    if (rows_.size() == kRunHashes)
+        writeRun();
+}
+
+RowSetDigest::BucketStarts RowSetDigest::sortRows()
+{
+    RowHash* const first = rows_.data();
+    const std::array<std::size_t, 257> start = distributeByByte(first, first + rows_.size(), 0);
+    BucketStarts buckets;
     for (std::size_t b = 0; b < 256; ++b) {
-        while (next[b] < bucketStart[b + 1]) {
-            RowHash& hash = rows_[next[b]];
-            if (hash.bytes[0] == b)
-                ++next[b];
-            else
-                std::swap(hash, rows_[next[hash.bytes[0]]++]);
-        }
+        sortFromByte(first + start[b], first + start[b + 1], 1);
+        buckets[b] = static_cast<std::uint32_t>(start[b]);
     }
-    for (std::size_t b = 0; b < 256; ++b)
-        std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]),
-                  rows_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]), HashOrder());
+    buckets[256] = static_cast<std::uint32_t>(start[256]);
+    return buckets;
+}
+
+void RowSetDigest::writeRun()
+{
+    const BucketStarts buckets = sortRows();
+    if (!file_)
+        file_ = std::make_unique<spill::TemporaryFile>();
+    const iovec piece{rows_.data(), rows_.size() * sizeof(RowHash)};
+    file_->write(&piece, 1, fileEnd_);
+    runs_.push_back({fileEnd_, buckets});
+    fileEnd_ += piece.iov_len;
+    rows_.clear();
+}
+
+// The hashes of one first byte from every run and from memory, sorted
+// together, come before those of the next: the order of all of them, with
+// a bucket's worth in memory at a time.
+void RowSetDigest::digestRuns(const BucketStarts& inMemory, EVP_MD_CTX* context)
+{
+    std::vector<RowHash> bucket;
+    for (std::size_t b = 0; b < 256; ++b) {
+        bucket.clear();
+        for (const Run& run : runs_) {
+            const std::size_t count = run.buckets[b + 1] - run.buckets[b];
+            const std::size_t at = bucket.size();
+            bucket.resize(at + count);
+            file_->read(bucket.data() + at, count * sizeof(RowHash), run.offset + run.buckets[b] * sizeof(RowHash));
+        }
+        bucket.insert(bucket.end(), rows_.begin() + inMemory[b], rows_.begin() + inMemory[b + 1]);
+        sortFromByte(bucket.data(), bucket.data() + bucket.size(), 1);
+        if (EVP_DigestUpdate(context, bucket.data(), bucket.size() * sizeof(RowHash)) != 1)
+            throw std::bad_alloc();
+    }
 }
 
 std::string RowSetDigest::digest()
 {
-    if (sealedRows_ == rows_.size() && !sealed_.empty())
+    const std::uint64_t rows = runs_.size() * kRunHashes + rows_.size();
+    if (sealedRows_ == rows && !sealed_.empty())
         return sealed_;
-    sortRows();
+    const BucketStarts inMemory = sortRows();
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), sha256_, nullptr) != 1)
+        throw std::bad_alloc();
+    if (runs_.empty()) {
+        if (EVP_DigestUpdate(context.get(), rows_.data(), rows_.size() * sizeof(RowHash)) != 1)
+            throw std::bad_alloc();
+    } else {
+        digestRuns(inMemory, context.get());
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(rows_.data(), rows_.size() * sizeof(RowHash), digest, &size, sha256_, nullptr) != 1)
+    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
         throw std::bad_alloc();
     sealed_.assign(reinterpret_cast<const char*>(digest), size);
-    sealedRows_ = rows_.size();
+    sealedRows_ = rows;
     return sealed_;
 }
 

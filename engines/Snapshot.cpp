@@ -9,8 +9,24 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <system_error>
 
 namespace pellmor::data {
+namespace {
+
+// A temporary file that fails (a full disk) fails the step that reads the
+// result, with the file's reason.
+template <typename Work>
+auto asErrorOfTheStep(Work work)
+{
+    try {
+        return work();
+    } catch (const std::system_error& error) {
+        throw DbError(ErrorKind::InputOutput, error.code().value(), error.what());
+    }
+}
+
+} // namespace
 
 // A finished block is one buffer, ends[n] then types[n] then the bytes of
 // its values, in memory or in the temporary file alike; the block being
@@ -241,12 +257,14 @@ void Snapshot::finishBlock(ColumnBlocks& column)
         column.inMemory.push_back(std::move(packed));
         finishedInMemory_ += size;
     } else {
-        if (!spill_)
-            spill_ = std::make_unique<SpillFile>();
-        const iovec pieces[] = {{filling.ends, endsSize},
-                                {filling.types, typesSize},
-                                {filling.bytes.get(), filling.size}};
-        const SpillFile::Place place = spill_->append(pieces, filling.size ? 3 : 2);
+        const SpillFile::Place place = asErrorOfTheStep([&] {
+            if (!spill_)
+                spill_ = std::make_unique<SpillFile>();
+            const iovec pieces[] = {{filling.ends, endsSize},
+                                    {filling.types, typesSize},
+                                    {filling.bytes.get(), filling.size}};
+            return spill_->append(pieces, filling.size ? 3 : 2);
+        });
         column.finished.push_back({place.data, filling.count, place.chunk});
     }
     filling.restart();
@@ -294,7 +312,7 @@ std::string Snapshot::digest() const
         digest_.addRows(rowsFrom(digestedRows_, rows_));
         digestedRows_ = rows_;
     }
-    return digest_.hex();
+    return asErrorOfTheStep([this] { return digest_.hex(); });
 }
 
 std::string Snapshot::digestInOrder() const

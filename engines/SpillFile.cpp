@@ -1,41 +1,13 @@
 #include "engines/SpillFile.h"
 
-#include "engines/DbError.h"
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace pellmor::data {
 
 namespace {
-
-std::string temporaryFolder()
-{
-    const char* folder = std::getenv("TMPDIR");
-    std::string name = folder && *folder ? folder : "/tmp";
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    return name;
-}
-
-// A file only this user can read, without a name: O_TMPFILE where the file
-// system has it, else a named file unlinked at once.
-int openNamelessFile(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd;
-    std::string name = folder + "/pellmor-result-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.c_str());
-    return fd;
-}
 
 std::size_t pageSize()
 {
@@ -45,28 +17,10 @@ std::size_t pageSize()
 
 } // namespace
 
-SpillFile::SpillFile()
-    : folder_(temporaryFolder())
-{
-    std::fill(std::begin(recent_), std::end(recent_), -1);
-    fd_ = openNamelessFile(folder_);
-    if (fd_ < 0)
-        fail("creating", errno);
-}
-
 SpillFile::~SpillFile()
 {
     for (const Chunk& chunk : chunks_)
         ::munmap(chunk.map, chunk.size);
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void SpillFile::fail(const char* what, int error) const
-{
-    throw DbError(ErrorKind::InputOutput, error,
-                  std::string("The result could not be kept: ") + what + " its temporary file in " + folder_
-                      + " failed: " + std::strerror(error));
 }
 
 void SpillFile::addChunk(std::size_t atLeast)
@@ -75,11 +29,10 @@ void SpillFile::addChunk(std::size_t atLeast)
     const std::size_t size = std::max(kChunkBytes, (atLeast + page - 1) / page * page);
     // The space is taken before the chunk is mapped: a mapping never reads
     // a page the disk could not hold.
-    if (const int error = ::posix_fallocate(fd_, static_cast<off_t>(fileEnd_), static_cast<off_t>(size)))
-        fail("writing", error);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(fileEnd_));
+    file_.reserve(fileEnd_, size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.descriptor(), static_cast<off_t>(fileEnd_));
     if (map == MAP_FAILED)
-        fail("mapping", errno);
+        file_.fail("mapping", errno);
     {
         const std::lock_guard lock(mutex_);
         chunks_.push_back({static_cast<char*>(map), size, fileEnd_});
@@ -100,27 +53,7 @@ SpillFile::Place SpillFile::append(const iovec* pieces, int count)
     const Chunk& chunk = chunks_.back();
     const Place place{chunk.map + used_, static_cast<int>(chunks_.size()) - 1};
 
-    std::vector<iovec> rest(pieces, pieces + count);
-    std::size_t first = 0;
-    off_t at = static_cast<off_t>(chunk.offset + used_);
-    while (first < rest.size()) {
-        const ssize_t done = ::pwritev(fd_, rest.data() + first, static_cast<int>(rest.size() - first), at);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("writing", errno);
-        }
-        if (done == 0)
-            fail("writing", EIO);
-        at += done;
-        auto left = static_cast<std::size_t>(done);
-        while (first < rest.size() && left >= rest[first].iov_len)
-            left -= rest[first++].iov_len;
-        if (left) {
-            rest[first].iov_base = static_cast<char*>(rest[first].iov_base) + left;
-            rest[first].iov_len -= left;
-        }
-    }
+    file_.write(pieces, count, chunk.offset + used_);
     used_ += total;
     written_ += total;
     return place;

@@ -1,11 +1,12 @@
 // The temporary file that holds the blocks of a result beyond its memory
-// budget. The file is the user's alone and has no name from the start (or
-// loses it at once), so nothing stays behind, not even after a crash. Blocks
-// are written with pwrite, so a full disk comes back as an error, and read
+// budget (a spill::TemporaryFile, whose failures it throws). Blocks are
+// written with pwrite, so a full disk comes back as an error, and read
 // through read-only mappings of the file, one per chunk; a chunk's space is
 // reserved before it is mapped, so reading it never faults for want of space.
 // Pointers into the mappings stay valid as long as the file lives.
 #pragma once
+
+#include "spill/TemporaryFile.h"
 
 #include <atomic>
 #include <cstddef>
@@ -32,15 +33,13 @@ public:
         int chunk;
     };
 
-    // Creates the file in the temporary folder (TMPDIR, else /tmp). Throws
-    // DbError naming the folder when it cannot.
-    SpillFile();
+    SpillFile() = default;
     ~SpillFile();
     SpillFile(const SpillFile&) = delete;
     SpillFile& operator=(const SpillFile&) = delete;
 
     // Writes the pieces one after the other as one block and returns where
-    // it can be read. Throws DbError when the file cannot take it.
+    // it can be read. Throws std::system_error when the file cannot take it.
     Place append(const iovec* pieces, int count);
 
     // Marks a chunk as read now; may drop the pages of the chunk read least
@@ -50,7 +49,7 @@ public:
     // Bytes of the file written so far, and the number of its mappings.
     std::uint64_t bytesWritten() const { return written_; }
     int chunkCount() const;
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return file_.folder(); }
 
 private:
     struct Chunk {
@@ -59,11 +58,9 @@ private:
         std::uint64_t offset;
     };
 
-    [[noreturn]] void fail(const char* what, int error) const;
     void addChunk(std::size_t atLeast);
 
-    std::string folder_;
-    int fd_ = -1;
+    spill::TemporaryFile file_;
     std::uint64_t fileEnd_ = 0; // bytes reserved in the file
     std::uint64_t written_ = 0;
     std::size_t used_ = 0; // bytes of the last chunk taken

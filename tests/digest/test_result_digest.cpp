@@ -4,6 +4,7 @@
 // large enough to be hashed on the second thread buffer by buffer; NULL and
 // empty text told apart.
 #include "digest/ResultDigest.h"
+#include "digest/RowSetDigest.h"
 #include "engines/Snapshot.h"
 #include "support/IndependentDigest.h"
 
@@ -146,6 +147,9 @@ private slots:
         QTest::newRow("within the first block") << 100 << 40;
         QTest::newRow("on a block's end") << 8192 << 4096;
         QTest::newRow("several blocks, asked mid-block") << 20000 << 10001;
+        // Row hashes beyond what memory keeps go to a file, run by run.
+        QTest::newRow("runs of row hashes in a file, asked mid-run")
+            << int(pellmor::data::RowSetDigest::kRunHashes) * 2 + 1000 << int(pellmor::data::RowSetDigest::kRunHashes) + 5;
     }
 
     void snapshotDigestCoversItsRowsBlockByBlock()

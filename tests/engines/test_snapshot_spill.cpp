@@ -6,11 +6,13 @@
 // statement that filled the snapshot, on either engine, and the engine goes
 // on working.
 #include "data/StatementRun.h"
+#include "digest/RowSetDigest.h"
 #include "engines/ConnectionString.h"
 #include "engines/DbError.h"
 #include "engines/Snapshot.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "engines/sqlite/SqliteEngine.h"
+#include "support/FullDisk.h"
 #include "support/PgServer.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
@@ -18,17 +20,17 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <numeric>
 #include <random>
-#include <sys/resource.h>
 
 using pellmor::data::DbError;
 using pellmor::data::Snapshot;
 using pellmor::data::ValueType;
+using pellmor::test::FileSizeLimit;
+using pellmor::test::TemporaryFolder;
 
 namespace {
 
@@ -101,50 +103,6 @@ QStringList entries(const std::filesystem::path& folder)
     return names;
 }
 
-// The temporary folder of the process, for the time of one test.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const std::filesystem::path& folder)
-        : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", QByteArray::fromStdString(folder.string()));
-    }
-    ~TemporaryFolder()
-    {
-        if (had_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-
-private:
-    QByteArray old_;
-    bool had_;
-};
-
-// A limit on the size of any file the process writes, as a full disk would
-// set it; the signal the limit sends is ignored so that the write fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 } // namespace
 
 class SnapshotSpillTest : public QObject {
@@ -208,6 +166,31 @@ private slots:
             QCOMPARE(snapshot.digestInOrder(), inMemory.digestInOrder());
             QCOMPARE(snapshot.text(rows - 1, 2), inMemory.text(rows - 1, 2));
         }
+        QCOMPARE(entries(folder.path()), QStringList());
+    }
+
+    // The row hashes of a result with more rows than memory keeps hashes go
+    // to a temporary file as well; a full disk there fails the digest with
+    // its reason, rather than give the digest of some of the rows.
+    void fullFileFailsTheDigest()
+    {
+        const pellmor::test::TempDir folder;
+        const TemporaryFolder temporary(folder.path());
+        Snapshot snapshot(layout(0), kNoBudget);
+        QString message;
+        try {
+            const FileSizeLimit limit(1 << 20);
+            fill(snapshot, int(pellmor::data::RowSetDigest::kRunHashes) * 2 + 10, 0);
+            snapshot.finish();
+            snapshot.digest();
+            QFAIL("The digest was taken without its row hashes.");
+        } catch (const DbError& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(message, QStringLiteral("The result could not be kept: writing its temporary file in %1 failed: %2")
+                              .arg(QString::fromStdString(folder.path().string()),
+                                   QString::fromUtf8(std::strerror(EFBIG))));
+        QCOMPARE(snapshot.spilledBytes(), std::uint64_t(0));
         QCOMPARE(entries(folder.path()), QStringList());
     }
 

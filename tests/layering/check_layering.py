@@ -4,6 +4,7 @@
 The layers, from the bottom; a folder may include its own headers and those
 of any folder of a lower layer, never one of its own layer or above:
 
+    spill                           temporary files (the standard library)
     jetsql digest config image      standard library, Qt Core, libcrypto, libjpeg
     engines                         the seam every engine implements
     engines/sqlite engines/postgres the engines
@@ -27,6 +28,7 @@ import re
 import sys
 
 LAYERS = [
+    ["spill"],
     ["jetsql", "digest", "config", "image"],
     ["engines"],
     ["engines/sqlite", "engines/postgres"],
@@ -61,7 +63,7 @@ def folder_of(path):
 
 def breaches(root):
     found = []
-    for top in ["jetsql", "digest", "config", "image", "engines", "data", "trail", "check", "crosstab",
+    for top in ["spill", "jetsql", "digest", "config", "image", "engines", "data", "trail", "check", "crosstab",
                 "export", "ui", "app", "tools"]:
         for directory, _, names in sorted(os.walk(os.path.join(root, top))):
             for name in sorted(names):

@@ -4,7 +4,9 @@
 // result digest. Driven by mouse clicks on the real dialogs.
 #include "support/DialogDriving.h"
 #include "support/ButtonStates.h"
+#include "support/FullDisk.h"
 #include "support/ProgramFixture.h"
+#include "support/TempDir.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 #include "export/Download.h"
@@ -157,6 +159,35 @@ private slots:
         QCOMPARE(step, QString("Cross Tab. not possible !"));
         QVERIFY2(reason.contains(reasonPart, Qt::CaseInsensitive), qPrintable(reason));
         QCOMPARE(run.program.desktop.notices, QStringList()); // no "completed"
+        QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
+        QCOMPARE(buttons(d), QString("SO--"));
+        QCOMPARE(run.lastEntry(), QStringList({"cross tab", "failed", "reason", "no digest"}));
+    }
+
+    // A result beyond what memory keeps goes to a temporary file; when the
+    // disk is full, the step that asked for the rows fails with the file's
+    // reason, never with a grid of the rows kept so far.
+    void aCrossTabWhoseResultCannotBeKeptSaysWhy()
+    {
+        Program run("eableablg1", "SELECT a.n, b.n, c.n, d.n, e.n, f.n FROM wide AS a, wide AS b, wide AS c, wide AS d,"
+                                  " wide AS e, wide AS f\r\n");
+        std::string values;
+        for (char letter = 'a'; letter < 'k'; ++letter)
+            values += std::string(values.empty() ? "" : ",") + "('" + std::string(50, letter) + "')";
+        pellmor::test::runSql(run.program.database, "CREATE TABLE wide (n varchar(60)); INSERT INTO wide VALUES " + values);
+        const pellmor::test::TempDir temporary;
+        const pellmor::test::TemporaryFolder folder(temporary.path());
+        TCrossTab& d = *run.program.crossTab;
+        QVERIFY(showActive(d));
+        {
+            const pellmor::test::FileSizeLimit limit(1 << 20);
+            click(d.ButtonShow);
+        }
+        const auto [step, reason] = run.failure();
+        QCOMPARE(step, QString("Cross Tab. not possible !"));
+        const QString expected = "The result could not be kept: writing its temporary file in "
+                                 + QString::fromStdString(temporary.path().string()) + " failed: ";
+        QVERIFY2(reason.startsWith(expected), qPrintable(reason));
         QCOMPARE(d.DBGridCross->model()->rowCount(), 0);
         QCOMPARE(buttons(d), QString("SO--"));
         QCOMPARE(run.lastEntry(), QStringList({"cross tab", "failed", "reason", "no digest"}));
