@@ -225,6 +225,7 @@ void Dataset::post()
         values.push_back(pending_[snapshot_->columnIndex(column)]);
     appending_ = false;
     inserter_->insert(values);
+    snapshot_->stopDigest();
     for (const std::string& value : pending_)
         snapshot_->addValue(ValueType::Text, value);
     snapshot_->endRow();
@@ -252,6 +253,7 @@ void Dataset::postRows(std::string_view field, const std::vector<std::string_vie
         for (const std::string& name : insertColumns_)
             flat.push_back(name == field ? value : std::string_view(""));
     inserter_->insertRows(flat, static_cast<int>(values.size()));
+    snapshot_->stopDigest();
     const int first = snapshot_->rowCount();
     for (std::string_view value : values) {
         for (int c = 0; c < snapshot_->columnCount(); ++c)

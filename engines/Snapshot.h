@@ -64,6 +64,10 @@ public:
     // Building: values of one row are added column by column, then the row ends.
     void addValue(ValueType type, std::string_view raw);
     void endRow();
+    // The rows from here on are the program's own, written to a table and
+    // appended to what was read: the rows are no longer a query's result,
+    // and no digest of them is taken (nor hashed in vain).
+    void stopDigest() { digesting_ = false; }
     // A row of the result that lies beyond the limit and is only counted.
     void skipRow() { ++skipped_; }
     // Rows beyond the limit that the engine only counted.
@@ -103,7 +107,7 @@ private:
     std::unique_ptr<SpillFile> spill_; // made when the first block goes there
     // After the blocks, so that its hashing thread stops before they go.
     mutable ResultDigest digest_;
-    const bool digesting_;
+    bool digesting_;
     mutable int digestedRows_ = 0;
     int rows_ = 0;
     int skipped_ = 0;

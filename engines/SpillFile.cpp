@@ -27,9 +27,7 @@ void SpillFile::addChunk(std::size_t atLeast)
 {
     const std::size_t page = pageSize();
     const std::size_t size = std::max(kChunkBytes, (atLeast + page - 1) / page * page);
-    // The space is taken before the chunk is mapped: a mapping never reads
-    // a page the disk could not hold.
-    file_.reserve(fileEnd_, size);
+    // The mapping may reach past the file's end: only blocks written are read.
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.descriptor(), static_cast<off_t>(fileEnd_));
     if (map == MAP_FAILED)
         file_.fail("mapping", errno);
@@ -53,6 +51,10 @@ SpillFile::Place SpillFile::append(const iovec* pieces, int count)
     const Chunk& chunk = chunks_.back();
     const Place place{chunk.map + used_, static_cast<int>(chunks_.size()) - 1};
 
+    // The space is taken before the block is written: a mapping never reads
+    // a page the disk could not hold.
+    if (total > 0)
+        file_.reserve(chunk.offset + used_, total);
     file_.write(pieces, count, chunk.offset + used_);
     used_ += total;
     written_ += total;

@@ -1,8 +1,9 @@
 // The temporary file that holds the blocks of a result beyond its memory
 // budget (a spill::TemporaryFile, whose failures it throws). Blocks are
 // written with pwrite, so a full disk comes back as an error, and read
-// through read-only mappings of the file, one per chunk; a chunk's space is
-// reserved before it is mapped, so reading it never faults for want of space.
+// through read-only mappings of the file, one per chunk; a block's space is
+// reserved before it is written, so reading it never faults for want of
+// space, and a disk with little room left still takes a result that fits.
 // Pointers into the mappings stay valid as long as the file lives.
 #pragma once
 
@@ -20,8 +21,9 @@ namespace pellmor::data {
 
 class SpillFile {
 public:
-    // Reserved and mapped at once: few mappings, few calls to reserve space.
-    static constexpr std::size_t kChunkBytes = std::size_t(64) << 20;
+    // Mapped at once: few mappings, and few pages kept by the chunks that
+    // stay resident.
+    static constexpr std::size_t kChunkBytes = std::size_t(16) << 20;
     // Chunks whose pages may stay in memory once read: the others are
     // dropped (and read again from the file when they are needed), so that
     // reading a whole result does not bring it back into memory.
@@ -61,7 +63,7 @@ private:
     void addChunk(std::size_t atLeast);
 
     spill::TemporaryFile file_;
-    std::uint64_t fileEnd_ = 0; // bytes reserved in the file
+    std::uint64_t fileEnd_ = 0; // where the next chunk begins in the file
     std::uint64_t written_ = 0;
     std::size_t used_ = 0; // bytes of the last chunk taken
     std::vector<Chunk> chunks_;

@@ -170,6 +170,8 @@ private slots:
         const auto rows = queryRows(db, "SELECT ANLAGE FROM TMP1 ORDER BY rowid");
         QCOMPARE(rows.size(), std::size_t(3));
         QCOMPARE(rows[1][0], std::string("O'Brien"));
+        // Rows the program wrote are no query's result: no digest is taken.
+        QCOMPARE(set.snapshot()->digest(), std::string());
     }
 
     void refusesValuesLongerThanTheDeclaredLength()

@@ -169,6 +169,23 @@ private slots:
         QCOMPARE(entries(folder.path()), QStringList());
     }
 
+    // Only what is written takes room on the disk: a disk with a few
+    // megabytes left keeps a result that fits in them.
+    void aNearlyFullDiskKeepsAResultThatFits()
+    {
+        const pellmor::test::TempDir folder;
+        const TemporaryFolder temporary(folder.path());
+        Snapshot snapshot(layout(0), 0);
+        {
+            const FileSizeLimit limit(4 << 20);
+            fill(snapshot, 20000, 0);
+        }
+        QVERIFY(snapshot.spilledBytes() > 0 && snapshot.spilledBytes() < (4 << 20));
+        for (int row : {0, 10000, 19999})
+            for (int column = 0; column < snapshot.columnCount(); ++column)
+                QVERIFY(sameCell(snapshot, row, column, 0));
+    }
+
     // The row hashes of a result with more rows than memory keeps hashes go
     // to a temporary file as well; a full disk there fails the digest with
     // its reason, rather than give the digest of some of the rows.
