@@ -21,6 +21,7 @@ FieldWalk walkFieldIntoSlots(data::Dataset& dataset, std::string_view field, Tex
         return walk;
 
     n = std::min({n, rows, store.capacity()});
+    store.reserve(n);
     for (int i = 1; i <= n; ++i)
         store.set(i, snapshot->text(i - 1, column));
 

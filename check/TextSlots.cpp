@@ -36,6 +36,11 @@ void TextSlots::set(int slot, std::string text)
     slots_[slot - 1] = std::move(text);
 }
 
+void TextSlots::reserve(int slots)
+{
+    slots_.reserve(static_cast<std::size_t>(std::clamp(slots, 0, capacity_)));
+}
+
 void TextSlots::clear(int from, int to)
 {
     from = std::max(from, 1);

@@ -17,6 +17,9 @@ public:
     // outside 1..capacity.
     const std::string& at(int slot) const;
     void set(int slot, std::string text);
+    // Room for the slots 1..slots, to be written in one run: the store then
+    // never holds its old room and its new at once while it grows.
+    void reserve(int slots);
     // Empties the slots from..to (clamped to the store).
     void clear(int from, int to);
     void clearAll() { clear(1, capacity_); }

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -160,13 +161,24 @@ void RowSetDigest::endRow(std::string_view lastPiece)
 
 void RowSetDigest::addRow(std::string_view row)
 {
+    if (failure_)
+        return;
+    // A run is written rather than the room doubled, past half a run: the
+    // hashes never take their old room and their new at once.
+    if (rows_.size() == rows_.capacity() && rows_.size() >= kRunHashes / 2) {
+        try {
+            writeRun();
+        } catch (...) {
+            // Every row after is left out: the digest can only fail now.
+            failure_ = std::current_exception();
+            throw;
+        }
+    }
     RowHash& hash = rows_.emplace_back();
     SHA256_CTX context;
     SHA256_Init(&context);
     SHA256_Update(&context, row.data(), row.size());
     SHA256_Final(hash.bytes.data(), &context);
-    if (rows_.size() == kRunHashes)
-        writeRun();
 }
 
 RowSetDigest::BucketStarts RowSetDigest::sortRows()
@@ -191,6 +203,11 @@ void RowSetDigest::writeRun()
     file_->write(&piece, 1, fileEnd_);
     runs_.push_back({fileEnd_, buckets});
     fileEnd_ += piece.iov_len;
+    runRows_ += rows_.size();
+    if (rows_.capacity() < kRunHashes) {
+        rows_ = {};
+        rows_.reserve(kRunHashes);
+    }
     rows_.clear();
 }
 
@@ -217,7 +234,9 @@ void RowSetDigest::digestRuns(const BucketStarts& inMemory, EVP_MD_CTX* context)
 
 std::string RowSetDigest::digest()
 {
-    const std::uint64_t rows = runs_.size() * kRunHashes + rows_.size();
+    if (failure_)
+        std::rethrow_exception(failure_);
+    const std::uint64_t rows = runRows_ + rows_.size();
     if (sealedRows_ == rows && !sealed_.empty())
         return sealed_;
     const BucketStarts inMemory = sortRows();

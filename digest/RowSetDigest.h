@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ namespace pellmor::data {
 
 class RowSetDigest {
 public:
-    // Row hashes held in memory at most (32 bytes each).
+    // Row hashes held in memory at most (32 bytes each); a first run may
+    // be half as long.
     static constexpr std::size_t kRunHashes = std::size_t(1) << 19;
 
     RowSetDigest();
@@ -74,6 +76,8 @@ private:
     std::vector<RowHash> rows_; // the run being gathered
     std::unique_ptr<spill::TemporaryFile> file_; // the runs written, once there are
     std::vector<Run> runs_;
+    std::uint64_t runRows_ = 0; // the hashes in the runs
+    std::exception_ptr failure_; // of writing a run
     std::uint64_t fileEnd_ = 0;
     std::string sealed_; // the digest of the first sealedRows_ rows
     std::uint64_t sealedRows_ = 0;
