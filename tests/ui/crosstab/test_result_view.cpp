@@ -3,12 +3,14 @@
 // text, row headings that stay while the pivot columns scroll, and dialogs
 // that grow with the grid taking the room. Read over the accessibility
 // interface, as a screen reader or the end-to-end tests read it.
+#include "data/StatementRun.h"
 #include "support/ProgramFixture.h"
 #include "support/PgServer.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 #include "ui/CheckAuditAction.h"
 #include "ui/CrossTab.h"
+#include "ui/DbAccess.h"
 #include "ui/kit/DBGrid.h"
 
 #include <QAccessible>
@@ -82,10 +84,30 @@ private slots:
         QCOMPARE(cellText(grid, row, 5), QString("30.06.2021"));
     }
 
-    // Amounts imported from a CSV compare, sort and group as numbers in a
-    // cross tab's query, on the database file and on the server alike.
+    // Amounts imported from a CSV compare, sort, add up and group as numbers
+    // in a cross tab's query and in the statement runner alike, on the
+    // database file and on the server alike.
+    void importedAmountsCompareAsNumbers_data()
+    {
+        QTest::addColumn<QString>("konf1");
+        QTest::addColumn<QStringList>("rows"); // every column, joined by blanks
+        QTest::newRow("comparison and order")
+            << "SELECT ANLAGE, BETRAG, (SELECT Count(*) FROM betraege AS b WHERE b.BETRAG = betraege.BETRAG) AS Same "
+               "FROM betraege WHERE BETRAG > 5 ORDER BY BETRAG DESC"
+            << QStringList({"4000000003 1234.5 1", "4000000002 100.25 1", "4000000001 99.5 1"});
+        QTest::newRow("least, greatest and sum")
+            << "SELECT Min(ANLAGE) AS ANLAGE, Min(BETRAG) AS Least, Max(BETRAG) AS Greatest, Sum(BETRAG) AS Total "
+               "FROM betraege"
+            << QStringList({"4000000001 5 1234.5 1444.25"});
+        QTest::newRow("groups")
+            << "SELECT Min(ANLAGE) AS ANLAGE, BETRAG, Count(*) AS N FROM betraege GROUP BY BETRAG ORDER BY BETRAG"
+            << QStringList({"4000000004 5 2", "4000000001 99.5 1", "4000000002 100.25 1", "4000000003 1234.5 1"});
+    }
+
     void importedAmountsCompareAsNumbers()
     {
+        QFETCH(QString, konf1);
+        QFETCH(QStringList, rows);
         ProgramFixture program(pellmor::test::miniatureSchemaSql());
         program.dir.write("betraege.csv", "ANLAGE;BETRAG\r\n4000000001;99,5\r\n4000000002;100,25\r\n"
                                           "4000000003;1234,50\r\n4000000004;5,00\r\n4000000005;5\r\n");
@@ -96,19 +118,32 @@ private slots:
             PELLMOR_IMPORT_TOOL, {"csv", QString::fromStdString(program.dir.file("betraege.csv").string()), "--table",
                                   "betraege", "--into", QString::fromStdString(into), "--quiet"});
         QVERIFY2(imported.exitCode == 0, imported.err.constData());
-        program.dir.write("konf1.txt", "SELECT ANLAGE, BETRAG, (SELECT Count(*) FROM betraege AS b WHERE b.BETRAG = "
-                                       "betraege.BETRAG) AS Same FROM betraege WHERE BETRAG > 5 ORDER BY BETRAG DESC\r\n");
+        program.dir.write("konf1.txt", konf1.toStdString() + "\r\n");
         program.startOnTable("eableablg1");
         TCrossTab& d = *program.crossTab;
         d.show();
         QApplication::setActiveWindow(&d);
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QTest::mouseClick(d.ButtonShow, Qt::LeftButton);
-        QStringList rows;
-        for (int row = 0; row < d.DBGridCross->model()->rowCount(); ++row)
-            rows << cellText(d.DBGridCross, row, 0) + " " + cellText(d.DBGridCross, row, 1) + " "
-                        + cellText(d.DBGridCross, row, 2);
-        QCOMPARE(rows, QStringList({"4000000003 1234.5 1", "4000000002 100.25 1", "4000000001 99.5 1"}));
+        QStringList shown;
+        for (int row = 0; row < d.DBGridCross->model()->rowCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < d.DBGridCross->model()->columnCount(); ++column)
+                values << cellText(d.DBGridCross, row, column);
+            shown << values.join(' ');
+        }
+        QCOMPARE(shown, rows);
+
+        const auto result =
+            pellmor::data::runJetStatement(program.dbAccess->ADOConnection1.engine(), konf1.toStdString());
+        QStringList run;
+        for (int row = 0; row < result->rowCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < result->columnCount(); ++column)
+                values << QString::fromStdString(result->text(row, column));
+            run << values.join(' ');
+        }
+        QCOMPARE(run, rows);
     }
 
     void columnsAreWideEnoughForTheirText()
