@@ -217,6 +217,31 @@ private slots:
         QCOMPARE(rows.join(" | "), expected);
     }
 
+    // A database written by the earlier import keeps its amounts as text in
+    // columns declared decimal text(p,s): the program still reads them with
+    // their digits, and importing again makes them numbers.
+    void amountsOfTheEarlierImportAreReadAndImportedAgainAsNumbers()
+    {
+        const TempDir dir;
+        const auto db = dir.file("audit.db");
+        pellmor::test::runSql(db, "CREATE TABLE betraege (ANLAGE text(2), BETRAG decimal text(6,2));"
+                                  "INSERT INTO betraege VALUES ('01', '99.50'), ('02', '1234.50');");
+        pellmor::data::setDecimalSeparator('.');
+        pellmor::data::SqliteEngine engine(db);
+        const char* greatest = "SELECT Max(BETRAG) FROM betraege";
+        const char* listed = "SELECT BETRAG FROM betraege ORDER BY ANLAGE";
+        auto result = pellmor::data::runJetStatement(engine, listed);
+        QCOMPARE(result->text(0, 0) + " " + result->text(1, 0), std::string("99.50 1234.50"));
+        QCOMPARE(pellmor::data::runJetStatement(engine, greatest)->text(0, 0), std::string("99.50"));
+
+        const auto csv = dir.write("betraege.csv", "ANLAGE;BETRAG\r\n01;99,50\r\n02;1234,50\r\n");
+        const Run run = runImport({"csv", text(csv), "--table", "betraege", "--into", text(db), "--quiet"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(pellmor::data::runJetStatement(engine, greatest)->text(0, 0), std::string("1234.5"));
+        result = pellmor::data::runJetStatement(engine, listed);
+        QCOMPARE(result->text(0, 0) + " " + result->text(1, 0), std::string("99.5 1234.5"));
+    }
+
     // What a table of an Access file cannot give is said: a column left out
     // (on standard error, also under --quiet), a linked table (in the summary).
     void whatAnAccessFileCannotGiveIsSaid_data()
