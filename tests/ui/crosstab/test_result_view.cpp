@@ -58,16 +58,21 @@ QString cellText(QWidget* grid, int row, int column)
     return cell ? cell->text(QAccessible::Name) : "(no cell)";
 }
 
-// Every column of a filled grid is wider than the text of its first row, up
-// to the limit.
+// Every column of a filled grid is wider than the text of its first row and
+// than its title, drawn bold as the titles are while a row is selected, up to
+// the limit.
 void verifyColumnsFitTheirText(const pellmor::data::DBGrid& grid)
 {
     QVERIFY(grid.model()->rowCount() > 0);
+    QFont bold = grid.horizontalHeader()->font();
+    bold.setBold(true);
     for (int column = 0; column < grid.model()->columnCount(); ++column) {
         const QString text = grid.model()->index(0, column).data().toString();
-        QVERIFY2(grid.columnWidth(column) > grid.fontMetrics().horizontalAdvance(text),
-                 qPrintable(QString("column %1 is %2 pixels for \"%3\"").arg(column).arg(grid.columnWidth(column)).arg(text)));
-        QVERIFY(grid.columnWidth(column) <= pellmor::data::DBGrid::kFittedWidthLimit);
+        const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+        const int width = grid.columnWidth(column);
+        QVERIFY2(width > grid.fontMetrics().horizontalAdvance(text) && width > QFontMetrics(bold).horizontalAdvance(title),
+                 qPrintable(QString("column %1 is %2 pixels for \"%3\" under \"%4\"").arg(column).arg(width).arg(text, title)));
+        QVERIFY(width <= pellmor::data::DBGrid::kFittedWidthLimit);
     }
 }
 
@@ -178,6 +183,7 @@ private slots:
             grid = d.DBGrid1;
         }
         QCOMPARE(grid->frozenColumns(), 1);
+        verifyColumnsFitTheirText(*grid); // the pivot headings read whole
         QScrollBar* sideways = grid->horizontalScrollBar();
         QVERIFY2(sideways->maximum() > 0, "the pivot columns must be wider than the grid");
         sideways->setValue(sideways->maximum());
