@@ -4,11 +4,13 @@
 // that grow with the grid taking the room. Read over the accessibility
 // interface, as a screen reader or the end-to-end tests read it.
 #include "data/StatementRun.h"
+#include "support/DialogDriving.h"
 #include "support/ProgramFixture.h"
 #include "support/PgServer.h"
 #include "support/TestDatabase.h"
 #include "support/ToolRun.h"
 #include "ui/CheckAuditAction.h"
+#include "ui/Cross2.h"
 #include "ui/CrossTab.h"
 #include "ui/DbAccess.h"
 #include "ui/kit/DBGrid.h"
@@ -16,10 +18,13 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QtTest>
 
 using pellmor::test::ProgramFixture;
+using pellmor::test::click;
+using pellmor::test::showActive;
 
 namespace {
 
@@ -53,6 +58,24 @@ QString cellText(QWidget* grid, int row, int column)
         return "(no table interface)";
     QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
     return cell ? cell->text(QAccessible::Name) : "(no cell)";
+}
+
+// Every column of a filled grid is wider than the text of its first row and
+// than its title, drawn bold as the titles are while a row is selected, up to
+// the limit.
+void verifyColumnsFitTheirText(const pellmor::data::DBGrid& grid)
+{
+    QVERIFY(grid.model()->rowCount() > 0);
+    QFont bold = grid.horizontalHeader()->font();
+    bold.setBold(true);
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        const QString text = grid.model()->index(0, column).data().toString();
+        const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+        const int width = grid.columnWidth(column);
+        QVERIFY2(width > grid.fontMetrics().horizontalAdvance(text) && width > QFontMetrics(bold).horizontalAdvance(title),
+                 qPrintable(QString("column %1 is %2 pixels for \"%3\" under \"%4\"").arg(column).arg(width).arg(text, title)));
+        QVERIFY(width <= pellmor::data::DBGrid::kFittedWidthLimit);
+    }
 }
 
 int rowOf(const QAbstractItemModel* model, const QString& installation)
@@ -149,21 +172,53 @@ private slots:
     void columnsAreWideEnoughForTheirText()
     {
         Shown run("SELECT ANLAGE, ABLBELNR, TEXT40 FROM # LEFT JOIN te614 ON #.ABLESTYP = te614.ABLESART\r\n");
-        pellmor::data::DBGrid* grid = run.dialog().DBGridCross;
-        QVERIFY(grid->model()->rowCount() > 0);
-        for (int column = 0; column < grid->model()->columnCount(); ++column) {
-            const QString text = grid->model()->index(0, column).data().toString();
-            QVERIFY2(grid->columnWidth(column) > grid->fontMetrics().horizontalAdvance(text),
-                     qPrintable(QString("column %1 is %2 pixels for \"%3\"").arg(column).arg(grid->columnWidth(column)).arg(text)));
-            QVERIFY(grid->columnWidth(column) <= pellmor::data::DBGrid::kFittedWidthLimit);
-        }
+        verifyColumnsFitTheirText(*run.dialog().DBGridCross);
+    }
+
+    // The details grid is designed with 70 pixels a column, too narrow for a
+    // twelve-digit document number.
+    void theDetailsShowWholeDocumentNumbers()
+    {
+        ProgramFixture program(pellmor::test::miniatureSchemaSql());
+        program.startOnTable("eableablg1");
+        TCheckAuditAction& d = *program.check;
+        QVERIFY(showActive(d));
+        QListWidget* list = d.ListBox2;
+        QListWidgetItem* item = list->findItems("eableablg1", Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        click(d.ButtonCheck);
+        click(d.ButtonDetails);
+        QCOMPARE(d.DBGrid3->model()->headerData(2, Qt::Horizontal).toString(), QString("ABLBELNR"));
+        QCOMPARE(cellText(d.DBGrid3, 0, 2).size(), 12);
+        verifyColumnsFitTheirText(*d.DBGrid3);
+    }
+
+    void theRowHeadingsStayWhenThePivotColumnsScroll_data()
+    {
+        QTest::addColumn<bool>("second");
+        QTest::newRow("cross tab") << false;
+        QTest::newRow("second cross tab") << true;
     }
 
     void theRowHeadingsStayWhenThePivotColumnsScroll()
     {
-        Shown run("TRANSFORM Count(*) AS N SELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT ABLBELNR\r\n");
+        QFETCH(bool, second);
+        Shown run(second ? "SELECT ANLAGE FROM #\r\n"
+                         : "TRANSFORM Count(*) AS N SELECT ANLAGE FROM # GROUP BY ANLAGE PIVOT ABLBELNR\r\n");
         pellmor::data::DBGrid* grid = run.dialog().DBGridCross;
+        if (second) {
+            // The second window is wider: its pivot headings are long enough to need the room.
+            run.program.dir.write("konf2.txt", "TRANSFORM Count(*) AS N SELECT TMP2.ANLAGE FROM TMP2 INNER JOIN eableablg1 "
+                                               "ON TMP2.ANLAGE = eableablg1.ANLAGE GROUP BY TMP2.ANLAGE "
+                                               "PIVOT 'Ablesebeleg Nummer ' & eableablg1.ABLBELNR\r\n");
+            TFormCross2& d = *run.program.cross2;
+            QVERIFY(showActive(d));
+            click(d.ButtonShow);
+            grid = d.DBGrid1;
+        }
         QCOMPARE(grid->frozenColumns(), 1);
+        verifyColumnsFitTheirText(*grid); // the pivot headings read whole
         QScrollBar* sideways = grid->horizontalScrollBar();
         QVERIFY2(sideways->maximum() > 0, "the pivot columns must be wider than the grid");
         sideways->setValue(sideways->maximum());
@@ -207,6 +262,9 @@ private slots:
         QCOMPARE(d.ButtonOK->geometry(), ok.translated(300, 200));
         QCOMPARE(d.ButtonShow->geometry(), show);
         QCOMPARE(d.minimumSize(), design); // never smaller than designed
+        // The window manager may offer to maximise it; there is still no close box.
+        QVERIFY(d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     }
 
     void theCheckDialogGrowsToo()
