@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -791,20 +792,46 @@ private slots:
         QCOMPARE(indexes, QStringList({"PrimaryKey(ID) primary", "uk(uk)"}));
     }
 
-    void aReaderThatSpinsIsStoppedByItsProcessorTime()
+    // A reader that runs away on a damaged file, in a loop or in taking
+    // memory, is stopped by its limits within seconds.
+    void aRunawayReaderIsStoppedByItsLimits_data()
     {
+        QTest::addColumn<QString>("runaway");
+        QTest::addColumn<QString>("reason");
+        const QString repair = "; repair it in Access (Database Tools, Compact and Repair Database) and import again";
+        QTest::newRow("spins") << "spins"
+                               << "the file is damaged: reading it took the Access reader more than 1 s of processor "
+                                  "time" + repair;
+        QTest::newRow("takes memory") << "takes memory"
+                                      << "the file is damaged: reading it took more memory than any Access file needs"
+                                             + repair;
+    }
+
+    void aRunawayReaderIsStoppedByItsLimits()
+    {
+        QFETCH(QString, runaway);
+        QFETCH(QString, reason);
+        const bool spins = runaway == "spins";
         QElapsedTimer timer;
         timer.start();
         try {
-            access::Worker worker([](access::MessageWriter&) { volatile unsigned long spins = 0; for (;;) spins = spins + 1; },
-                                  std::chrono::milliseconds(60000), {std::uint64_t{1} << 30, 1});
-            while (worker.next()) {
-            }
+            access::Worker worker(
+                [spins](access::MessageWriter&) {
+                    std::vector<std::unique_ptr<char[]>> taken;
+                    for (volatile unsigned long spun = 0;; spun = spun + 1) {
+                        if (spins)
+                            continue;
+                        taken.emplace_back(new char[std::size_t{16} << 20]);
+                        std::memset(taken.back().get(), 1, std::size_t{16} << 20);
+                    }
+                },
+                std::chrono::milliseconds(60000), {std::uint64_t{256} << 20, spins ? 1u : 0u});
+            while (const auto message = worker.next())
+                if (message->kind == access::MessageKind::Failure)
+                    throw access::WorkerFailure(access::decodeFailure(message->payload).reason);
             QFAIL("the reader ended");
         } catch (const access::WorkerFailure& e) {
-            QCOMPARE(QString(e.what()), QString("the file is damaged: reading it took the Access reader more than 1 s of "
-                                                "processor time; repair it in Access (Database Tools, Compact and "
-                                                "Repair Database) and import again"));
+            QCOMPARE(QString(e.what()), reason);
         }
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }

@@ -175,13 +175,15 @@ private slots:
         QTest::addColumn<QString>("expected"); // rows joined by " | ", values by ","
         QTest::newRow("comparison") << "SELECT ANLAGE FROM betraege WHERE BETRAG > 100 ORDER BY ANLAGE" << "02 | 03 | 05";
         QTest::newRow("order") << "SELECT BETRAG FROM betraege ORDER BY BETRAG"
-                               << "5 | 5 | 99.5 | 100.25 | 1234.5 | 922337203685477.6";
+                               << "0.00005 | 5 | 5 | 99.5 | 100.25 | 1234.5 | 922337203685477.6";
         QTest::newRow("least and greatest") << "SELECT Min(BETRAG), Max(BETRAG) FROM betraege WHERE ANLAGE < '05'"
                                             << "5,1234.5";
         QTest::newRow("sum") << "SELECT Sum(BETRAG) FROM betraege WHERE ANLAGE < '05'" << "1439.25";
         QTest::newRow("groups") << "SELECT BETRAG, Count(*) FROM betraege GROUP BY BETRAG HAVING BETRAG < 100 ORDER BY BETRAG"
-                                << "5,2 | 99.5,1";
+                                << "0.00005,1 | 5,2 | 99.5,1";
         QTest::newRow("equal to a literal") << "SELECT ANLAGE FROM betraege WHERE BETRAG = 5 ORDER BY ANLAGE" << "04 | 06";
+        // A double's shortest text would be 5e-05: a decimal shows its digits.
+        QTest::newRow("plain digits") << "SELECT BETRAG FROM betraege WHERE ANLAGE = '07'" << "0.00005";
         QTest::newRow("exact digits beside") << "SELECT [BETRAG (exact)] FROM betraege WHERE ANLAGE = '05'"
                                              << "922337203685477.5807";
     }
@@ -193,7 +195,7 @@ private slots:
         const TempDir dir;
         const auto csv = dir.file("betraege.csv");
         std::ofstream(csv, std::ios::binary) << "ANLAGE;BETRAG\r\n01;99,5\r\n02;100,25\r\n03;1234,50\r\n04;5,00\r\n"
-                                                "05;922337203685477,5807\r\n06;5\r\n";
+                                                "05;922337203685477,5807\r\n06;5\r\n07;0,00005\r\n";
         const auto db = dir.file("audit.db");
         const Run run = runImport({"csv", text(csv), "--table", "betraege", "--into", text(db)});
         QCOMPARE(run.exitCode, 0);
@@ -213,6 +215,31 @@ private slots:
             rows << values.join(',');
         }
         QCOMPARE(rows.join(" | "), expected);
+    }
+
+    // A database written by the earlier import keeps its amounts as text in
+    // columns declared decimal text(p,s): the program still reads them with
+    // their digits, and importing again makes them numbers.
+    void amountsOfTheEarlierImportAreReadAndImportedAgainAsNumbers()
+    {
+        const TempDir dir;
+        const auto db = dir.file("audit.db");
+        pellmor::test::runSql(db, "CREATE TABLE betraege (ANLAGE text(2), BETRAG decimal text(6,2));"
+                                  "INSERT INTO betraege VALUES ('01', '99.50'), ('02', '1234.50');");
+        pellmor::data::setDecimalSeparator('.');
+        pellmor::data::SqliteEngine engine(db);
+        const char* greatest = "SELECT Max(BETRAG) FROM betraege";
+        const char* listed = "SELECT BETRAG FROM betraege ORDER BY ANLAGE";
+        auto result = pellmor::data::runJetStatement(engine, listed);
+        QCOMPARE(result->text(0, 0) + " " + result->text(1, 0), std::string("99.50 1234.50"));
+        QCOMPARE(pellmor::data::runJetStatement(engine, greatest)->text(0, 0), std::string("99.50"));
+
+        const auto csv = dir.write("betraege.csv", "ANLAGE;BETRAG\r\n01;99,50\r\n02;1234,50\r\n");
+        const Run run = runImport({"csv", text(csv), "--table", "betraege", "--into", text(db), "--quiet"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(pellmor::data::runJetStatement(engine, greatest)->text(0, 0), std::string("1234.5"));
+        result = pellmor::data::runJetStatement(engine, listed);
+        QCOMPARE(result->text(0, 0) + " " + result->text(1, 0), std::string("99.5 1234.5"));
     }
 
     // What a table of an Access file cannot give is said: a column left out

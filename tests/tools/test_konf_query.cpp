@@ -169,6 +169,19 @@ private slots:
                           "A2     | 01.02.2024\n"
                           "A4ü    | <null>\n"
                           "4 rows\n");
+        // Three tenths add up to 0.30000000000000004 in a double.
+        QTest::newRow("reals in 15 digits, dates computed from dates as dates")
+            << QByteArray("SELECT ANLAGE, Min(ADAT) AS First, DateAdd(\"m\", 1, Max(ADAT)) AS Due, "
+                          "Count(*) * 0.1 AS Tenths\nFROM #\nWHERE ANLAGE = 'A1'\nGROUP BY ANLAGE\n")
+            << QStringList{"--table", "eabl 2024"}
+            << QByteArray("-- Query text (# = [eabl 2024])\n"
+                          "SELECT ANLAGE, Min(ADAT) AS First, DateAdd(\"m\", 1, Max(ADAT)) AS Due, "
+                          "Count(*) * 0.1 AS Tenths\nFROM [eabl 2024]\nWHERE ANLAGE = 'A1'\nGROUP BY ANLAGE\n")
+            << 1
+            << QByteArray("ANLAGE | First      | Due        | Tenths\n"
+                          "-------+------------+------------+-------\n"
+                          "A1     | 15.01.2024 | 15.08.2024 | 0.3\n"
+                          "1 row\n");
         QTest::newRow("more rows than shown, counted all the same")
             << QByteArray("SELECT n FROM numbers ORDER BY n DESC") << QStringList{}
             << QByteArray("-- Query text\nSELECT n FROM numbers ORDER BY n DESC\n") << 1

@@ -91,7 +91,11 @@ void DBGrid::fitColumnsToContent()
     const int first = std::max(0, rowAt(0));
     const int last = std::min(model_.rowCount(), first + onScreen);
     const QFontMetrics metrics(font());
-    const QFontMetrics headerMetrics(horizontalHeader()->font());
+    // A title is drawn bold while its section is highlighted, and a selected
+    // row highlights every column's: measured bold, it is never cut.
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setBold(headerFont.bold() || horizontalHeader()->highlightSections());
+    const QFontMetrics headerMetrics(headerFont);
     const int headerMargin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     // The cell's own margins, as the item delegate draws them.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;

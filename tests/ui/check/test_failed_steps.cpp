@@ -43,14 +43,19 @@ struct Program {
     ~Program() { pellmor::exporting::setDownloadDirectory({}); }
 
     TCheckAuditAction& check() { return *program.check; }
-    // The check dialog on screen, the table clicked in its list, then Check.
-    void runCheck()
+    // The check dialog on screen and the table clicked in its list.
+    void chooseTable()
     {
         QVERIFY(showActive(check()));
         QListWidget* list = check().ListBox2;
         QListWidgetItem* item = list->findItems(table_, Qt::MatchExactly).value(0);
         QVERIFY(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+    // Then Check.
+    void runCheck()
+    {
+        chooseTable();
         click(check().ButtonCheck);
     }
     // The box of the one failure, split at its first line.
@@ -123,6 +128,31 @@ private slots:
         QCOMPARE(pellmor::test::queryRows(program.database, count), std::vector<std::vector<std::string>>({{"0"}}));
     }
 
+    // With a table, F1 leaves Details and Cross Tab. as the check run leaves
+    // them: on only while an installation is current.
+    void f1WithATableFollowsTheCheckRunsRule_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("no check yet") << false << "OK---";
+        QTest::newRow("after a check that found installations") << true << "OKDC-";
+    }
+
+    void f1WithATableFollowsTheCheckRunsRule()
+    {
+        QFETCH(bool, checked);
+        QFETCH(QString, after);
+        Program run;
+        if (checked)
+            run.runCheck();
+        else
+            run.chooseTable();
+        QCOMPARE(run.check().Label12->text(), QString("eableablg1"));
+        QTest::keyClick(&run.check(), Qt::Key_F1);
+        QCOMPARE(run.program.desktop.modalShows, QStringList({"FormCross2"}));
+        QCOMPARE(buttons(run.check()), after);
+    }
+
     void detailsTheEngineRefusesSaySo()
     {
         Program run;
@@ -193,16 +223,31 @@ private slots:
         QCOMPARE(run.lastEntry(), QStringList({"cross tab", "failed", "reason", "no digest"}));
     }
 
+    void aSecondCrossTabThatCannotRunIsNotAnEmptyTMP2_data()
+    {
+        QTest::addColumn<QString>("konf2");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<bool>("engineReason"); // with SQLSTATE on the server
+        QTest::newRow("unreadable") << "SELECT ANLAGE FROM TMP2 WHERE ANLAGE = = '1'\r\n"
+                                    << "The query cannot be read: line 1, column" << false;
+        QTest::newRow("refused") << "SELECT NOSUCH FROM te614\r\n" << "NOSUCH" << true;
+    }
+
     void aSecondCrossTabThatCannotRunIsNotAnEmptyTMP2()
     {
-        Program run("eableablg1", "SELECT ANLAGE FROM #\r\n", "SELECT ANLAGE FROM TMP2 WHERE ANLAGE = = '1'\r\n");
+        QFETCH(QString, konf2);
+        QFETCH(QString, reasonPart);
+        QFETCH(bool, engineReason);
+        Program run("eableablg1", "SELECT ANLAGE FROM #\r\n", qPrintable(konf2));
         TFormCross2& d = *run.program.cross2;
         QVERIFY(showActive(d));
         d.setResult(0);
         click(d.ButtonShow);
         const auto [step, reason] = run.failure();
         QCOMPARE(step, QString("2. Rel. Cross Tab. not possible !"));
-        QVERIFY2(reason.startsWith("The query cannot be read: line 1, column"), qPrintable(reason));
+        QVERIFY2(reason.contains(reasonPart, Qt::CaseInsensitive), qPrintable(reason));
+        if (engineReason)
+            verifyEngineReason(reason, reasonPart);
         QCOMPARE(run.program.desktop.notices, QStringList()); // not "TMP2 is empty"
         QCOMPARE(d.result(), int(QDialog::Accepted)); // it closes as after an empty result
         QCOMPARE(run.lastEntry(), QStringList({"second cross tab", "failed", "reason", "no digest"}));

@@ -403,6 +403,34 @@ private slots:
         QCOMPARE(log.matching({"ignored error in the grid export", "/nonexistent/calc", "cannot be found"}).size(), 1);
     }
 
+    // No workbook can be written: the temporary directory is a file, so no
+    // folder for the workbook can be made in it.
+    void aWorkbookThatCannotBeWrittenIsReported()
+    {
+        const auto blocked = program->dir.write("blocked", "a file, not a folder");
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(blocked.string()));
+        auto& details = DbAccess->ADODataSetDyn2;
+        details.setCommandText("SELECT ANLAGE FROM eableablg1");
+        details.open();
+        dialog().ButtonDownClick();
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+        QCOMPARE(program->desktop.journal.size(), 1);
+        const QString box = program->desktop.journal[0];
+        QVERIFY2(box.startsWith("error:Download to Excel not possible !\n\rNo folder for workbooks can be made in "
+                                + QString::fromStdString(blocked.string()) + ": Not a directory"),
+                 qPrintable(box));
+        QVERIFY(dialog().LabelWarten->isHidden());
+        QTest::qWait(300);
+        QVERIFY(!std::filesystem::exists(program->dir.file("opened.xlsx"))); // no application started
+        QCOMPARE(pellmor::test::queryRows(program->database, "SELECT ACTION, OUTCOME, FAILURE FROM PELLMOR_HISTORY"),
+                 (std::vector<std::vector<std::string>>{
+                     {"Grid2Excel", "failed", box.mid(box.indexOf('\r') + 1).toStdString()}}));
+    }
+
     void theButtonExportsTheDetails()
     {
         auto& details = DbAccess->ADODataSetDyn2;

@@ -238,6 +238,15 @@ private slots:
                  qPrintable(run.program.desktop.journal[1]));
         QCOMPARE(buttons(run.dialog()), QString("DOG"));
         QVERIFY(run.dialog().LabelWarten->isHidden());
+        // The trail has the step as failed, with the box's reason and neither digest.
+        QCOMPARE(pellmor::test::queryRows(run.program.database,
+                                          "SELECT ACTION, OUTCOME, FAILURE, CASE WHEN RESULT_SHA256 IS NULL AND "
+                                          "FILE_SHA256 IS NULL THEN 'no digest' ELSE 'digest' END "
+                                          "FROM PELLMOR_HISTORY ORDER BY ID DESC").at(0),
+                 (std::vector<std::string>{
+                     "download", "failed",
+                     run.program.desktop.journal[1].mid(QString("error:Download not possible !\n").size()).toStdString(),
+                     "no digest"}));
     }
 
     void aTargetThatCannotBeReplacedStaysIntact()
