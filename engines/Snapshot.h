@@ -35,7 +35,7 @@ public:
     };
 
     // Bytes of finished blocks kept in memory; the blocks beyond go to the file.
-    static constexpr std::size_t kMemoryBudget = std::size_t(64) << 20;
+    static constexpr std::size_t kMemoryBudget = std::size_t(32) << 20;
 
     explicit Snapshot(std::vector<Column> columns, std::size_t memoryBudget = kMemoryBudget);
     ~Snapshot();
