@@ -802,9 +802,14 @@ private slots:
         QTest::newRow("spins") << "spins"
                                << "the file is damaged: reading it took the Access reader more than 1 s of processor "
                                   "time" + repair;
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's allocator ends a process whose allocation fails
+        // instead of throwing std::bad_alloc, so under it the reader cannot
+        // say why it stopped; the ordinary build shows that it does.
         QTest::newRow("takes memory") << "takes memory"
                                       << "the file is damaged: reading it took more memory than any Access file needs"
                                              + repair;
+#endif
     }
 
     void aRunawayReaderIsStoppedByItsLimits()
@@ -818,9 +823,12 @@ private slots:
             access::Worker worker(
                 [spins](access::MessageWriter&) {
                     std::vector<std::unique_ptr<char[]>> taken;
-                    for (volatile unsigned long spun = 0;; spun = spun + 1) {
-                        if (spins)
+                    volatile unsigned long spun = 0;
+                    for (;;) {
+                        if (spins) {
+                            spun = spun + 1;
                             continue;
+                        }
                         taken.emplace_back(new char[std::size_t{16} << 20]);
                         std::memset(taken.back().get(), 1, std::size_t{16} << 20);
                     }
