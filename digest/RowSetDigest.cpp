@@ -97,16 +97,8 @@ void sortFromByte(Hash* first, Hash* last, std::size_t byte)
 
 } // namespace
 
-// The algorithm fetched once: naming it at each row's start would look it
-// up among the providers each time, which costs more than hashing the row.
-RowSetDigest::RowSetDigest()
-    : sha256_(EVP_MD_fetch(nullptr, "SHA256", nullptr))
-{
-    if (!sha256_)
-        throw std::bad_alloc();
-}
-
-RowSetDigest::~RowSetDigest() { EVP_MD_free(sha256_); }
+RowSetDigest::RowSetDigest() = default;
+RowSetDigest::~RowSetDigest() = default;
 
 // Reads the rows back out of their canonical form: "N", or "V<length>:" and
 // that many bytes, until the line feed that ends the row. The length says
@@ -241,7 +233,7 @@ std::string RowSetDigest::digest()
         return sealed_;
     const BucketStarts inMemory = sortRows();
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), sha256_, nullptr) != 1)
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         throw std::bad_alloc();
     if (runs_.empty()) {
         if (EVP_DigestUpdate(context.get(), rows_.data(), rows_.size() * sizeof(RowHash)) != 1)

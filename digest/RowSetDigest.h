@@ -69,7 +69,6 @@ private:
     void writeRun();
     void digestRuns(const BucketStarts& inMemory, EVP_MD_CTX* context);
 
-    EVP_MD* sha256_;
     Expect expect_ = Expect::Token;
     std::size_t remaining_ = 0;
     std::string row_; // the row's bytes from earlier pieces

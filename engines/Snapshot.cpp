@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <sys/uio.h>
 #include <system_error>
 
 namespace pellmor::data {
@@ -69,7 +70,15 @@ struct Snapshot::Filling {
 
     BlockView view() const { return {reinterpret_cast<const char*>(ends), types, bytes.get()}; }
 
-    std::size_t packedSize() const { return std::size_t(count) * (sizeof(std::uint32_t) + sizeof(ValueType)) + size; }
+    // The parts of the packed form in their order (BlockView::packed reads
+    // it): the ends, the types, the values' bytes if there are any.
+    int packedPieces(iovec (&pieces)[3])
+    {
+        pieces[0] = {ends, std::size_t(count) * sizeof(std::uint32_t)};
+        pieces[1] = {types, std::size_t(count) * sizeof(ValueType)};
+        pieces[2] = {bytes.get(), size};
+        return size ? 3 : 2;
+    }
 
     void append(ValueType type, std::string_view raw)
     {
@@ -134,6 +143,14 @@ struct Snapshot::ColumnBlocks {
     std::vector<Finished> finished;
     std::vector<std::unique_ptr<char[]>> inMemory;
     Filling filling;
+
+    // A finished block or, past them, the one being filled.
+    BlockView view(std::size_t index) const
+    {
+        if (index == finished.size())
+            return filling.view();
+        return BlockView::packed(finished[index].data, finished[index].count);
+    }
 };
 
 Snapshot::Snapshot(std::vector<Column> columns, std::size_t memoryBudget)
@@ -162,12 +179,9 @@ Snapshot::BlockView Snapshot::block(int row, int column) const
 {
     const ColumnBlocks& blocks = *data_[static_cast<std::size_t>(column)];
     const auto index = static_cast<std::size_t>(row / kBlockRows);
-    if (index == blocks.finished.size())
-        return blocks.filling.view();
-    const ColumnBlocks::Finished& block = blocks.finished[index];
-    if (block.chunk >= 0)
-        spill_->touch(block.chunk);
-    return BlockView::packed(block.data, block.count);
+    if (index < blocks.finished.size() && blocks.finished[index].chunk >= 0)
+        spill_->touch(blocks.finished[index].chunk);
+    return blocks.view(index);
 }
 
 ValueType Snapshot::type(int row, int column) const
@@ -244,15 +258,18 @@ void Snapshot::finishBlock(ColumnBlocks& column)
     Filling& filling = column.filling;
     if (filling.count == 0)
         return;
-    const std::size_t size = filling.packedSize();
-    const std::size_t endsSize = std::size_t(filling.count) * sizeof(std::uint32_t);
-    const std::size_t typesSize = std::size_t(filling.count) * sizeof(ValueType);
+    iovec pieces[3];
+    const int count = filling.packedPieces(pieces);
+    std::size_t size = 0;
+    for (int i = 0; i < count; ++i)
+        size += pieces[i].iov_len;
     if (finishedInMemory_ + size <= memoryBudget_) {
         std::unique_ptr<char[]> packed(new char[size]);
-        std::memcpy(packed.get(), filling.ends, endsSize);
-        std::memcpy(packed.get() + endsSize, filling.types, typesSize);
-        if (filling.size)
-            std::memcpy(packed.get() + endsSize + typesSize, filling.bytes.get(), filling.size);
+        char* at = packed.get();
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(at, pieces[i].iov_base, pieces[i].iov_len);
+            at += pieces[i].iov_len;
+        }
         column.finished.push_back({packed.get(), filling.count, -1});
         column.inMemory.push_back(std::move(packed));
         finishedInMemory_ += size;
@@ -260,10 +277,7 @@ void Snapshot::finishBlock(ColumnBlocks& column)
         const SpillFile::Place place = asErrorOfTheStep([&] {
             if (!spill_)
                 spill_ = std::make_unique<SpillFile>();
-            const iovec pieces[] = {{filling.ends, endsSize},
-                                    {filling.types, typesSize},
-                                    {filling.bytes.get(), filling.size}};
-            return spill_->append(pieces, filling.size ? 3 : 2);
+            return spill_->append(pieces, count);
         });
         column.finished.push_back({place.data, filling.count, place.chunk});
     }
@@ -279,14 +293,10 @@ ResultDigest::RowSource Snapshot::rowsFrom(int first, int end) const
     for (int column = 0; column < columnCount(); ++column) {
         const ColumnBlocks& all = *data_[static_cast<std::size_t>(column)];
         const auto index = static_cast<std::size_t>(first / kBlockRows);
-        if (index < all.finished.size()) {
-            const ColumnBlocks::Finished& block = all.finished[index];
-            blocks.push_back(BlockView::packed(block.data, block.count));
-            if (block.chunk >= 0 && (chunks.empty() || chunks.back() != block.chunk))
-                chunks.push_back(block.chunk);
-        } else {
-            blocks.push_back(all.filling.view());
-        }
+        blocks.push_back(all.view(index));
+        const int chunk = index < all.finished.size() ? all.finished[index].chunk : -1;
+        if (chunk >= 0 && (chunks.empty() || chunks.back() != chunk))
+            chunks.push_back(chunk);
     }
     return [blocks = std::move(blocks), chunks = std::move(chunks), spill = spill_.get(), first = first % kBlockRows,
             count = end - first](CanonicalRows& rows) {
