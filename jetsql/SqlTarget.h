@@ -27,6 +27,9 @@ public:
     virtual ~SqlTarget() = default;
     // A table, column or correlation name as the engine finds it.
     virtual std::string name(std::string_view written) const = 0;
+    // A table or saved query named in FROM as the engine is to find it:
+    // by name, or in a schema the caller chose.
+    virtual std::string table(std::string_view written) const { return name(written); }
     // The name a result column shows, exactly as the query wrote it.
     virtual std::string label(std::string_view written) const = 0;
     // Whether a column selected without AS needs its written name as a label

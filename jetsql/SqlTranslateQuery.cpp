@@ -47,7 +47,7 @@ std::string SqlTranslator::table(const TableRef& t)
 
 std::string SqlTranslator::emit(const NamedTable& t)
 {
-    return target_.name(t.name) + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
+    return target_.table(t.name) + (t.alias.empty() ? std::string() : " AS " + target_.name(t.alias));
 }
 
 std::string SqlTranslator::emit(const DerivedTable& t)

@@ -19,8 +19,16 @@ using namespace jetsql;
 
 class PostgresTarget final : public SqlTarget {
 public:
-    explicit PostgresTarget(jetsql::DeclaredKindLookup declaredKind = {}) : declaredKind_(std::move(declaredKind)) {}
+    explicit PostgresTarget(jetsql::DeclaredKindLookup declaredKind = {}, PostgresSchemaLookup schemaOf = {})
+        : declaredKind_(std::move(declaredKind)), schemaOf_(std::move(schemaOf))
+    {
+    }
     std::string name(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(postgresName(written)); }
+    std::string table(std::string_view written) const override
+    {
+        const std::string schema = schemaOf_ ? schemaOf_(postgresName(written)) : std::string();
+        return schema.empty() ? name(written) : jetsql::sqlQuotedIdentifier(schema) + '.' + name(written);
+    }
     std::string label(std::string_view written) const override { return jetsql::sqlQuotedIdentifier(written); }
     bool labelsColumns() const override { return true; }
     // A date as a literal of no type yet: the server takes it as a timestamp
@@ -123,11 +131,15 @@ public:
 
 private:
     jetsql::DeclaredKindLookup declaredKind_;
+    PostgresSchemaLookup schemaOf_;
 };
 
 class PostgresDialect final : public SqlDialect {
 public:
-    explicit PostgresDialect(jetsql::DeclaredKindLookup declaredKind = {}) : target_(std::move(declaredKind)) {}
+    explicit PostgresDialect(jetsql::DeclaredKindLookup declaredKind = {}, PostgresSchemaLookup schemaOf = {})
+        : target_(std::move(declaredKind), std::move(schemaOf))
+    {
+    }
     std::string translate(const ParsedStatement& statement) const override { return translateFor(statement, target_); }
     std::optional<std::string> pivotValuesQuery(const ParsedStatement& crosstab) const override
     {
@@ -165,9 +177,10 @@ const jetsql::SqlDialect& postgresDialect()
     return dialect;
 }
 
-std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(jetsql::DeclaredKindLookup declaredKind)
+std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(jetsql::DeclaredKindLookup declaredKind,
+                                                      PostgresSchemaLookup schemaOf)
 {
-    return std::make_unique<PostgresDialect>(std::move(declaredKind));
+    return std::make_unique<PostgresDialect>(std::move(declaredKind), std::move(schemaOf));
 }
 
 } // namespace pellmor::data

@@ -20,9 +20,14 @@ inline constexpr std::string_view postgresJetSchema = "pellmor";
 // The target and dialect that know no table: every code column counts as text.
 const jetsql::SqlTarget& postgresTarget();
 const jetsql::SqlDialect& postgresDialect();
+// The schema a table, by its folded name, is to be read from; empty to find
+// it by the search path.
+using PostgresSchemaLookup = std::function<std::string(const std::string& folded)>;
+
 // The dialect of one session, which asks it how a table declares the columns
-// that its queries compare with text, group and sort.
-std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(jetsql::DeclaredKindLookup declaredKind);
+// that its queries compare with text, group and sort, and where its tables are.
+std::unique_ptr<jetsql::SqlDialect> postgresDialectOf(jetsql::DeclaredKindLookup declaredKind,
+                                                      PostgresSchemaLookup schemaOf = {});
 
 // A Jet name as PostgreSQL finds the object created under it. Jet ignores
 // case in names, PostgreSQL folds a name written without quotes to lower

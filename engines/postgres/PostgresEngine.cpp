@@ -72,7 +72,8 @@ std::string postgresIdentifier(const std::string& name)
 PostgresEngine::PostgresEngine(const ConnectionString& settings)
     : conn_(connectPostgres(settings, kConnectSeconds)),
       dialect_(postgresDialectOf(
-          [this](const std::string& table, const std::string& column) { return declaredKind(table, column); }))
+          [this](const std::string& table, const std::string& column) { return declaredKind(table, column); },
+          [this](const std::string& folded) { return schemaOf(folded); }))
 {
     setUpSession();
 }
@@ -386,8 +387,22 @@ const jetsql::SqlDialect& PostgresEngine::dialect() const
     return *dialect_;
 }
 
+void PostgresEngine::readTablesFrom(std::map<std::string, std::string> schemaOfTable)
+{
+    tableSchemas_ = std::move(schemaOfTable);
+}
+
+std::string PostgresEngine::schemaOf(const std::string& folded) const
+{
+    const auto found = tableSchemas_.find(folded);
+    return found == tableSchemas_.end() ? std::string() : found->second;
+}
+
 jetsql::ValueKind PostgresEngine::declaredKind(const std::string& table, const std::string& column)
 {
+    const std::string schema = schemaOf(postgresName(table));
+    const std::string qualified =
+        (schema.empty() ? std::string() : jetsql::sqlQuotedIdentifier(schema) + '.') + postgresIdentifier(table);
     std::optional<std::string> kind;
     // A catalog that cannot be read leaves the comparison as written: the
     // statement then fails with its own reason, if at all.
@@ -396,7 +411,7 @@ jetsql::ValueKind PostgresEngine::declaredKind(const std::string& table, const s
                           " 'double precision') THEN 'number' WHEN t IN ('text', 'character varying', 'character')"
                           " THEN 'text' END FROM (SELECT pg_catalog.format_type(atttypid, NULL) AS t"
                           " FROM pg_catalog.pg_attribute WHERE attrelid = pg_catalog.to_regclass("
-                          + jetsql::sqlQuoted(postgresIdentifier(table)) + ") AND attname = "
+                          + jetsql::sqlQuoted(qualified) + ") AND attname = "
                           + jetsql::sqlQuoted(postgresName(column)) + " AND NOT attisdropped) AS declared");
     });
     if (kind == "number")

@@ -10,6 +10,7 @@
 #include "engines/postgres/PostgresConnect.h"
 #include "jetsql/SqlTarget.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,12 @@ public:
     bool declaresDate(const std::string&, const std::string&) override { return false; }
     void limitStatementTime(int seconds) override;
 
+    // From now on the tables of these folded names are read from the schema
+    // given for each, named with it in every statement, whatever the search
+    // path finds; an empty map goes back to the search path. For a text
+    // someone else wrote, run on a path that holds no schema they can write.
+    void readTablesFrom(std::map<std::string, std::string> schemaOfTable);
+
     // How long the connection attempt may take when the settings name no connect_timeout.
     static constexpr int kConnectSeconds = 15;
 
@@ -77,11 +84,14 @@ private:
     // number or text; Unknown for any other type, when either is unknown or
     // the catalog cannot be read.
     jetsql::ValueKind declaredKind(const std::string& table, const std::string& column);
+    // The schema readTablesFrom set for the table, by its folded name; empty for none.
+    std::string schemaOf(const std::string& folded) const;
 
     PostgresConnection conn_;
     std::unique_ptr<jetsql::SqlDialect> dialect_;
     // The user's own schema, quoted, once it is known to exist.
     std::string scratchSchema_;
+    std::map<std::string, std::string> tableSchemas_;
 };
 
 // A table or column name as PostgreSQL is to read it. The program's names are

@@ -52,6 +52,7 @@ std::string forServer(const QStringList& statements, const Names& names, const s
     script.replace(QRegularExpression(QStringLiteral("PASSWORD '[^']*'")),
                    QStringLiteral("PASSWORD '%1'").arg(QString::fromUtf8(kAuditorPassword)));
     script.replace(QRegularExpression(QStringLiteral("\\bauditor\\b")), QString::fromStdString(names.group()));
+    script.replace(QRegularExpression(QStringLiteral("\\bverifier\\b")), QString::fromStdString(names.verifier()));
     script.replace(QRegularExpression(QStringLiteral("\\balice\\b")),
                    QString::fromStdString(names.auditor(readmeName)));
     script.replace(QRegularExpression(QStringLiteral("\\baudit\\b")), QString::fromStdString(names.database));

@@ -32,11 +32,13 @@ ReadmeSql readmeSql(const QString& readmeFile);
 // Roles belong to the whole server, so each database of a test run gets
 // role names of its own: the README's auditor and alice become
 // <database>_auditor and <database>_alice; another auditor, say bob,
-// <database>_bob.
+// <database>_bob; the verifier <database>_verifier.
 struct Names {
     std::string database;
     std::string group() const { return database + "_auditor"; }
     std::string auditor(const std::string& readmeName = "alice") const { return database + "_" + readmeName; }
+    // The README's role that verifies the trail.
+    std::string verifier() const { return auditor("verifier"); }
 };
 
 // A database name no other test of the run uses.

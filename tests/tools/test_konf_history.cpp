@@ -540,6 +540,34 @@ private slots:
         QCOMPARE(lastLine(run.out), verdict);
     }
 
+    // What the database holds under a scratch table's name in place of the
+    // plain table the program wrote is not read.
+    void refusesAScratchTableThatIsNoPlainTable_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QByteArray>("found");
+        QTest::newRow("a view") << "DROP TABLE TMP1; CREATE VIEW TMP1 AS SELECT eableablg1.ANLAGE FROM eableablg1;"
+                                << QByteArray("is a view");
+        if (!pellmor::test::testsRunOnServer())
+            QTest::newRow("a trigger") << "CREATE TRIGGER kept AFTER INSERT ON TMP1 BEGIN SELECT 1; END;"
+                                       << QByteArray("has a trigger (kept)");
+    }
+
+    void refusesAScratchTableThatIsNoPlainTable()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QByteArray, found);
+        Program program;
+        program.check();
+        program.recordStep("download", "SELECT TMP1.ANLAGE FROM TMP1", -1);
+        program.sql(planted.toStdString());
+        const Run run = program.history({"--verify", "2"});
+        QVERIFY2(run.err.contains("pellmor-konf: entry 2 cannot be verified: TMP1") && run.err.contains(" " + found + ", "),
+                 run.err.constData());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(!run.out.contains("reproduced") && !run.out.contains("changed"));
+    }
+
     void aDroppedDataTableFailsWithTheEnginesReason()
     {
         Program program;
@@ -625,6 +653,13 @@ private slots:
             << QStringList{"--outcome", "failed", "--verify", "4"}
             << QByteArray("pellmor-konf: --verify takes one entry; it does not go with --since, --user, --action, "
                           "--outcome or --csv");
+        QTest::newRow("a timeout of no second")
+            << QStringList{"--verify", "1", "--timeout", "0"}
+            << QByteArray("pellmor-konf: --timeout needs the seconds a statement of the verify may take, a whole number "
+                          "from 1 to 600, not \"0\"");
+        QTest::newRow("a timeout without a verify")
+            << QStringList{"--timeout", "5"}
+            << QByteArray("pellmor-konf: --timeout limits the statements of --verify; it goes only with --verify");
         QTest::newRow("an outcome the trail does not write")
             << QStringList{"--outcome", "failure"}
             << QByteArray("pellmor-konf: --outcome is succeeded or failed, not \"failure\"");

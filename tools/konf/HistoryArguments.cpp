@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "KonfLocation.h"
 #include "OptionValue.h"
+#include "ReadOnlyUnit.h"
 
 #include "trail/HistoryTrail.h"
 
@@ -22,6 +23,18 @@ long long entryId(const std::string& text)
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || id < 1)
         throw ArgumentError("--verify needs the ID of an entry, a whole number from 1, not \"" + text + "\"");
     return id;
+}
+
+// --timeout's seconds: at least one, at most the verify's own limit.
+int timeoutSeconds(const std::string& text)
+{
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 1
+        || seconds > kVerifySeconds)
+        throw ArgumentError("--timeout needs the seconds a statement of the verify may take, a whole number from 1 to "
+                            + std::to_string(kVerifySeconds) + ", not \"" + text + "\"");
+    return seconds;
 }
 
 std::string outcome(const std::string& text)
@@ -59,6 +72,7 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
     HistoryArguments parsed;
     std::optional<std::string> since;
     std::optional<std::string> verify;
+    std::optional<std::string> timeout;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--since") {
@@ -74,6 +88,8 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             takeKonfOption(parsed.konfFile, words, i);
         } else if (word == "--verify") {
             takeOptionValue(verify, words, i);
+        } else if (word == "--timeout") {
+            takeOptionValue(timeout, words, i);
         } else if (word == "--verify-chain") {
             if (parsed.verifyChain)
                 throw ArgumentError("--verify-chain given twice");
@@ -101,6 +117,11 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             throw ArgumentError(
                 "--verify takes one entry; it does not go with --since, --user, --action, --outcome or --csv");
         parsed.verifyId = entryId(*verify);
+    }
+    if (timeout) {
+        if (!verify)
+            throw ArgumentError("--timeout limits the statements of --verify; it goes only with --verify");
+        parsed.verifySeconds = timeoutSeconds(*timeout);
     }
     return parsed;
 }

@@ -2,6 +2,8 @@
 // the filters of the listing or the one entry to verify.
 #pragma once
 
+#include "ReadOnlyUnit.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,12 +21,14 @@ struct HistoryArguments {
     std::optional<std::string> outcome; // OUTCOME, kOutcomeSucceeded or kOutcomeFailed
     bool csv = false;
     std::optional<long long> verifyId;
+    // How long one statement of the verify may take on a server.
+    int verifySeconds = kVerifySeconds;
     bool verifyChain = false;
 };
 
 // KONF (standing alone or as --konf KONF), --since DATE, --user U, --action A,
 // --outcome succeeded|failed and --csv in any order, each at most once; or
-// KONF and --verify ID; or KONF and --verify-chain. Throws ArgumentError for
+// KONF, --verify ID and --timeout SECONDS; or KONF and --verify-chain. Throws ArgumentError for
 // anything else.
 HistoryArguments parseHistoryArguments(const std::vector<std::string>& words);
 

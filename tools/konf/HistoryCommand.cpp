@@ -84,14 +84,14 @@ int list(data::Engine& engine, const HistoryArguments& arguments)
     return 0;
 }
 
-int verify(data::Engine& engine, long long id)
+int verify(data::Engine& engine, long long id, int seconds)
 {
     const Trail entry = trailExists(engine) ? readTrailEntry(engine, id) : Trail();
     if (entry.size() == 0) {
         writeError("the audit trail of this database has no entry " + std::to_string(id) + ".");
         return 2;
     }
-    return verifyTrailEntry(engine, entry, id);
+    return verifyTrailEntry(engine, entry, id, seconds);
 }
 
 int verifyChain(data::Engine& engine)
@@ -128,7 +128,7 @@ int runHistory(const std::vector<std::string>& words, const ProgramKonf& program
         return 1;
     }
     if (arguments.verifyId)
-        return verify(connection.engine(), *arguments.verifyId);
+        return verify(connection.engine(), *arguments.verifyId, arguments.verifySeconds);
     if (arguments.verifyChain)
         return verifyChain(connection.engine());
     return list(connection.engine(), arguments);

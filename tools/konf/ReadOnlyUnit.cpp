@@ -1,68 +1,70 @@
 #include "ReadOnlyUnit.h"
 
+#include "ServerRelations.h"
+
 #include "engines/ProgramTables.h"
 #include "engines/postgres/PostgresEngine.h"
 #include "jetsql/SqlText.h"
 
 #include <QString>
 
-#include <algorithm>
 #include <memory>
 
 namespace pellmor::konf {
 namespace {
 
-// The schema a table is found in by today's search path; empty when none
-// has it (the query then fails as it would have).
-std::string schemaOf(data::Engine& engine, const std::string& table)
+// What a database file holds under the name of a scratch table that makes it
+// other than the plain table the program wrote: a view, or a trigger on it.
+std::string sqliteScratchRefusal(data::Engine& engine, const std::vector<std::string>& tables)
 {
-    return data::firstValue(engine, "SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
-                                    "ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass("
-                                        + jetsql::sqlQuoted(data::postgresIdentifier(table)) + ")");
+    for (const std::string& table : tables) {
+        if (!data::isScratchTable(table))
+            continue;
+        const std::string name = jetsql::sqlQuoted(table);
+        if (data::firstValue(engine, "SELECT type FROM sqlite_schema WHERE type IN ('table', 'view') AND name = "
+                                         + name + " COLLATE NOCASE") == "view")
+            return table + " is a view";
+        const std::string trigger = data::firstValue(
+            engine, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = " + name + " COLLATE NOCASE");
+        if (!trigger.empty())
+            return table + " has a trigger (" + trigger + ")";
+    }
+    return {};
 }
 
-// pg_catalog first: a function or operator that someone made in a schema of
-// the path with the name and argument types of one of the server's own
-// would otherwise run in its place, with the verifier's rights. The data
-// schemas next, as today's path finds them; pellmor, whose functions the
-// translation names with their schema, for whatever they look up by name.
-// A scratch table is the one of the role that made the entry, in its schema.
-std::string searchPath(data::Engine& engine, const std::vector<std::string>& tables, const std::string& scratchOwner)
-{
-    std::vector<std::string> schemas;
-    for (const std::string& table : tables) {
-        const std::string schema =
-            data::isScratchTable(table) && !scratchOwner.empty() ? scratchOwner : schemaOf(engine, table);
-        if (!schema.empty() && schema != "pg_catalog" && schema != "pellmor"
-            && std::find(schemas.begin(), schemas.end(), schema) == schemas.end())
-            schemas.push_back(schema);
-    }
-    std::string path = "pg_catalog";
-    for (const std::string& schema : schemas)
-        path += ", " + jetsql::sqlQuotedIdentifier(schema);
-    return path + ", pellmor";
-}
+data::PostgresEngine& serverOf(data::Engine& engine) { return dynamic_cast<data::PostgresEngine&>(engine); }
 
 } // namespace
 
-void beginReadOnlyUnit(data::Engine& engine, const std::vector<std::string>& tables, const std::string& scratchOwner)
+std::string beginReadOnlyUnit(data::Engine& engine, const std::vector<std::string>& tables,
+                              const std::string& scratchOwner, int seconds)
 {
     engine.beginBatch();
     if (engine.kind() == data::EngineKind::Sqlite) {
         // Refuses every write, of the database file and of a database the
         // text might attach, until it is turned off again.
         engine.run("PRAGMA query_only = ON");
-        engine.limitStatementTime(kVerifySeconds);
-        return;
+        engine.limitStatementTime(seconds);
+        return sqliteScratchRefusal(engine, tables);
     }
     // Before any other statement of the unit: the server takes it only then.
     engine.run("SET TRANSACTION READ ONLY");
-    engine.limitStatementTime(kVerifySeconds);
-    engine.run("SET LOCAL search_path = " + searchPath(engine, tables, scratchOwner));
+    engine.limitStatementTime(seconds);
+    const std::vector<ServerRelation> relations = findServerRelations(engine, tables, scratchOwner);
+    // pg_catalog first and nothing anyone but the administrator can write:
+    // a function, operator or type made in a schema of the path with a name
+    // and argument types closer to the query's than the server's own would
+    // otherwise be chosen, and run with the verifier's rights. pellmor
+    // holds Jet's functions, which the translation names with their schema.
+    engine.run("SET LOCAL search_path = pg_catalog, pellmor");
+    serverOf(engine).readTablesFrom(schemasByName(relations));
+    return lockAndInspect(engine, relations);
 }
 
 void endReadOnlyUnit(data::Engine& engine)
 {
+    if (engine.kind() == data::EngineKind::Postgres)
+        serverOf(engine).readTablesFrom({});
     engine.rollbackBatch();
     engine.limitStatementTime(0);
     if (engine.kind() == data::EngineKind::Sqlite)

@@ -1,10 +1,15 @@
-// The unit an entry's query is run again in: it may only read, it ends by
-// being undone, and on a server it has a time limit and a search path that
-// finds the entry's tables where they are found today and nothing of
-// anyone's making before the server's own functions and operators.
+// The unit an entry's query is run again in. Any auditor may write an entry,
+// and its query runs with the rights of whoever verifies it, so nothing an
+// auditor can create may be found or run in that session: the unit only
+// reads, it ends by being undone, and on a server it has a time limit, a
+// search path of pg_catalog and pellmor alone (no schema an auditor can
+// write), every table named with its schema, and each relation the query
+// reads checked under a lock held to the unit's end.
 //   server: BEGIN; SET TRANSACTION READ ONLY; SET statement_timeout …;
-//           SET LOCAL search_path = pg_catalog, "public", pellmor
-//   SQLite: BEGIN; PRAGMA query_only = ON; a time limit per statement; …
+//           SET LOCAL search_path = pg_catalog, pellmor;
+//           LOCK TABLE "alice"."tmp2" IN ACCESS SHARE MODE; the catalog read
+//   SQLite: BEGIN; PRAGMA query_only = ON; a time limit per statement;
+//           TMP1 and TMP2 read from sqlite_schema …
 //           ROLLBACK; PRAGMA query_only = OFF
 #pragma once
 
@@ -15,14 +20,20 @@
 
 namespace pellmor::konf {
 
-// How long one statement of the run may take on a server.
+// How long one statement of the run may take on a server, unless the
+// verifier sets less.
 inline constexpr int kVerifySeconds = 600;
 
 // Opens the unit for a query that names these tables; on a server the
-// scratch tables among them are those of the role scratchOwner. Throws
-// DbError; the unit is then to be ended all the same.
-void beginReadOnlyUnit(data::Engine& engine, const std::vector<std::string>& tables,
-                       const std::string& scratchOwner);
+// scratch tables among them are those of the role scratchOwner. Returns
+// why the query must not run in it: a scratch table that is no plain table
+// of its own (a view, a foreign or partitioned table, one with a
+// row-security policy, a rule, a trigger, tables inheriting from it, a
+// column of a type someone made), or such a relation whose owner is neither
+// a superuser nor the verifier; empty when it may. Throws DbError. Either
+// way the unit is to be ended.
+std::string beginReadOnlyUnit(data::Engine& engine, const std::vector<std::string>& tables,
+                              const std::string& scratchOwner, int seconds = kVerifySeconds);
 // Undoes the unit and lets the session write again. Throws DbError.
 void endReadOnlyUnit(data::Engine& engine);
 

@@ -134,7 +134,7 @@ std::optional<int> rowsKeptBy(std::string_view action)
     return std::nullopt;
 }
 
-int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
+int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int seconds)
 {
     const std::string action = entry.value(0, "ACTION").value_or(std::string());
     const std::string table = entry.value(0, "DATA_TABLE").value_or(std::string());
@@ -168,21 +168,24 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
                           + rowsText(*rowsThen) + ", digest " + *digestThen);
     std::unique_ptr<data::Snapshot> now;
     std::string failure;
+    std::string refusal;
     try {
-        // Read-only alone does not stop a server function that acts
-        // otherwise (ending a session, writing a file): that is what the
-        // list of functions is for. The note says whose rights are at stake.
+        // The note says whose rights are at stake: a superuser's, which no
+        // grant limits, should not be the ones a planted text meets.
         if (runsAsSuperuser(engine)) {
             std::fflush(stdout);
             writeLine(stderr, "pellmor-konf: note: this role is a superuser of the server, whose rights no grant "
                               "limits; the query runs read-only, each statement within "
-                                  + std::to_string(kVerifySeconds) + " seconds");
+                                  + std::to_string(seconds) + " seconds");
         }
-        // Verifying must never change the data it verifies.
-        beginReadOnlyUnit(engine, readOnly.tables, role);
-        now = data::runJetStatement(engine, *query, *rowsKept);
-        if (!now)
-            failure = "the text returns no row set";
+        // Verifying must never change the data it verifies, nor run what
+        // someone else made with the verifier's rights.
+        refusal = beginReadOnlyUnit(engine, readOnly.tables, role, seconds);
+        if (refusal.empty()) {
+            now = data::runJetStatement(engine, *query, *rowsKept);
+            if (!now)
+                failure = "the text returns no row set";
+        }
     } catch (const data::DbError& error) {
         failure = error.what();
     }
@@ -193,6 +196,8 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id)
         writeLine(stderr, std::string("pellmor-konf: the run of the query could not be undone: ") + error.what());
         return 1;
     }
+    if (!refusal.empty())
+        return cannotVerify(id, oneLineText(refusal) + ", whose reading could run what its owner made; the query is not run");
     if (!failure.empty())
         return reportFailedRun(engine, id, table, failure);
 

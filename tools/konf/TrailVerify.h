@@ -20,7 +20,8 @@ std::optional<int> rowsKeptBy(std::string_view action);
 // code: 0 reproduced, 1 changed or the query fails today, 2 the entry cannot
 // be verified (the step failed then, no query, no digest, no count, an
 // unknown action, a text that is no query of Jet's functions); then nothing
-// is run.
-int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id);
+// is run; also when a relation the query reads could run what an auditor
+// made (ReadOnlyUnit.h). On a server each statement may take `seconds`.
+int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int seconds);
 
 } // namespace pellmor::konf
