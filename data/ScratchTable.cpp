@@ -5,6 +5,7 @@
 #include "data/QueryRun.h"
 #include "engines/Batch.h"
 #include "engines/IgnoredErrors.h"
+#include "digest/ResultDigest.h"
 #include "engines/ProgramTables.h"
 
 #include <algorithm>
@@ -29,10 +30,11 @@ public:
     {
     }
 
-    void written()
+    void written(int row)
     {
         ++result_.rowsWritten;
         ++sinceBegin_;
+        rows_.push_back(row);
     }
     void failed(const std::exception& error, int rows = 1)
     {
@@ -45,17 +47,22 @@ public:
     void unitLost(const std::exception& error)
     {
         result_.rowsWritten -= sinceBegin_;
+        rows_.resize(rows_.size() - static_cast<std::size_t>(sinceBegin_));
         failed(error, sinceBegin_);
         sinceBegin_ = 0;
         tableMoved_ = true;
+        result_.cutShort = true;
     }
     void unitBegun() { sinceBegin_ = 0; }
     // Rows the dataset shows are no longer in the table.
     bool tableMoved() const { return tableMoved_; }
+    // The rows in the table, by number, in the order they went in.
+    const std::vector<int>& rows() const { return rows_; }
 
 private:
     ScratchWrite& result_;
     int sinceBegin_ = 0;
+    std::vector<int> rows_;
     bool tableMoved_ = false;
 };
 
@@ -67,10 +74,30 @@ void beginBatch(std::optional<Batch>& batch, Dataset& scratch, RowLedger& ledger
     ledger.unitBegun();
 }
 
+// The rows as a query of the table's one column gives them back, as a set.
+std::string rowsDigest(const std::vector<int>& rows, const std::function<const std::string&(int)>& valueOf)
+{
+    ResultDigest digest(RowOrder::Ignored);
+    for (const int row : rows) {
+        digest.addValue(valueOf(row));
+        digest.endRow();
+    }
+    return digest.hex();
+}
+
+// The note of who wrote the table goes in with its rows; one that cannot be
+// written leaves the rows as they are.
+void stampRows(const ScratchStamping& stamping, const std::string& digest)
+{
+    if (stamping.stamp)
+        ignoringErrors("note who wrote the scratch table", [&] { stamping.stamp(digest); });
+}
+
 } // namespace
 
 ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
-                                 const std::function<const std::string&(int)>& valueOf)
+                                 const std::function<const std::string&(int)>& valueOf,
+                                 const ScratchStamping& stamping)
 {
     ScratchWrite result;
     RowLedger ledger(result);
@@ -81,6 +108,8 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
         ledger.failed(e, count);
         return result;
     }
+    if (stamping.withdraw)
+        ignoringErrors("withdraw the note of who wrote the scratch table", stamping.withdraw);
     sendStatement(scratch, "DROP TABLE " + table);
     sendStatement(scratch, "CREATE TABLE " + table + " " + scratchTableColumns(kScratchColumn));
     sendStatement(scratch, std::string("SELECT ") + kScratchColumn + " FROM " + table);
@@ -94,7 +123,7 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
         try {
             scratch.setFieldText(kScratchColumn, valueOf(i));
             scratch.post();
-            ledger.written();
+            ledger.written(i);
         } catch (const std::exception& e) {
             scratch.cancel();
             if (batch && batch->lostByEngine()) {
@@ -119,7 +148,7 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
         try {
             scratch.postRows("ANLAGE", run);
             for (int i = first; i <= last; ++i)
-                ledger.written();
+                ledger.written(i);
             return;
         } catch (const std::exception& e) {
             if (batch && batch->lostByEngine()) {
@@ -139,11 +168,14 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
     const int rowsPerRun = std::max(1, scratch.connection().engine().rowsPerBulkWrite());
     for (int first = 1; first <= count; first += rowsPerRun)
         writeRun(first, std::min(count, first + rowsPerRun - 1));
+    result.rowsDigest = rowsDigest(ledger.rows(), valueOf);
+    stampRows(stamping, result.rowsDigest);
     if (batch) {
         try {
             batch->commit();
         } catch (const std::exception& e) {
             ledger.unitLost(e);
+            result.rowsDigest = rowsDigest({}, valueOf);
         }
     }
     if (ledger.tableMoved())

@@ -19,10 +19,28 @@ struct ScratchWrite {
     int rowsFailed = 0;
     // The engine's reasons, each once, one a line.
     std::string reasons;
+    // The engine gave up in the middle (a full disk, an I/O error, a lost
+    // session) and took back rows it had accepted; rows it refused one by
+    // one (a value too long) do not count here.
+    bool cutShort = false;
+    // The digest of the rows in the table, taken as a set (RowSetDigest)
+    // of the one column as a query reads it back; empty when the table
+    // could not be made.
+    std::string rowsDigest;
+};
+
+// Who wrote the table and what, kept beside it by the caller: `withdraw`
+// runs before the table is dropped, `stamp` in the unit of its rows just
+// before that unit commits, with the rows' digest, so that no state of the
+// table but the one the rewrite leaves carries the rewrite's stamp.
+struct ScratchStamping {
+    std::function<void()> withdraw;
+    std::function<void(const std::string& rowsDigest)> stamp;
 };
 
 // valueOf(i) gives the installation of row i, for i from 1 to count.
 ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
-                                 const std::function<const std::string&(int)>& valueOf);
+                                 const std::function<const std::string&(int)>& valueOf,
+                                 const ScratchStamping& stamping = {});
 
 } // namespace pellmor::data

@@ -32,6 +32,7 @@ struct HistoryEntry {
     std::string filePath;     // a download or workbook: the file written
     long long fileSize = -1;
     std::string fileDigest;
+    std::string scratchDigest;
     // Empty for a step that succeeded; for one that failed, the reason the
     // auditor was shown. A failed step has no result digest.
     std::string failure;

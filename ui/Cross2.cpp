@@ -10,6 +10,7 @@
 #include "ui/GridToExcel.h"
 #include "ui/Pellmor.h"
 #include "ui/RowHeadings.h"
+#include "ui/ScratchReads.h"
 #include "ui/StepFailure.h"
 #include "ui/StepTrail.h"
 #include "ui/kit/Anchors.h"
@@ -101,15 +102,34 @@ void TFormCross2::ButtonShowClick()
     setVisibleNow(LabelWarten, true);
 
     const std::string query = Memo1->text();
-    const pellmor::data::QueryRun run = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, query);
+    // The installations of TMP2 are those this copy's cross tab wrote, not
+    // another run's that rewrote the table since.
+    const std::vector<std::string> scratchTables = pellmor::ui::scratchTablesRead(query);
+    const pellmor::ui::ScratchReads before = pellmor::ui::lookAtScratchTables(workspace_, scratchTables);
+    pellmor::data::QueryRun run;
+    if (before.refusal.empty()) {
+        run = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, query);
+        if (!run.failed())
+            run.failure = pellmor::ui::lookAgainAfterReading(workspace_, scratchTables, before).refusal;
+    } else {
+        run.failure = before.refusal;
+    }
+    if (run.failed()) {
+        ignoringErrors("close the refused second cross tab", [] { DbAccess->ADODataSet2Cross.close(); });
+        run.count = 0;
+    }
     pellmor::ui::keepRowHeadingsInView(*DBGrid1, query);
     pellmor::ui::repaintNow(DBGrid1);
     Cross2RowCount = run.count;
     std::string failure = run.failure;
+    pellmor::data::HistoryEntry entry =
+        run.failed() ? pellmor::ui::failedStepEntry("second cross tab", workspace_, query, failure, started)
+                     : pellmor::ui::stepEntry("second cross tab", workspace_, query, DbAccess->ADODataSet2Cross,
+                                              run.count, false, started);
+    entry.scratchDigest = before.digests;
     if (run.failed()) {
-        pellmor::ui::recordStep(pellmor::ui::failedStepEntry("second cross tab", workspace_, query, failure, started));
-    } else if (const std::optional<std::string> refusal = pellmor::ui::recordShownStep(pellmor::ui::stepEntry(
-                   "second cross tab", workspace_, query, DbAccess->ADODataSet2Cross, run.count, false, started))) {
+        pellmor::ui::recordStep(entry);
+    } else if (const std::optional<std::string> refusal = pellmor::ui::recordShownStep(entry)) {
         // An unrecorded result is not shown.
         failure = *refusal;
         ignoringErrors("close the unrecorded second cross tab", [] { DbAccess->ADODataSet2Cross.close(); });

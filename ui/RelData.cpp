@@ -9,6 +9,7 @@
 #include "ui/DbAccess.h"
 #include "ui/GridToExcel.h"
 #include "ui/Pellmor.h"
+#include "ui/ScratchReads.h"
 #include "ui/StepFailure.h"
 #include "ui/StepTrail.h"
 #include "ui/kit/Anchors.h"
@@ -139,13 +140,29 @@ void TFormRelData::ButtonShowClick()
     // Rows beyond the cut-off are counted, not kept.
     download.setRowLimit(DownloadRows::kCutOff);
     const std::string query = pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table);
-    const pellmor::data::QueryRun run = pellmor::data::rerunQuery(download, query, [this] {
-        // The rows of an earlier download go before the next are fetched:
-        // the program never holds two downloads at once.
-        workspace_.RelDataRows.clear();
-    });
-    RelRowCount = run.count;
+    // The installations are those this copy's check or cross tab wrote, not
+    // another run's that rewrote the scratch table since.
+    const std::vector<std::string> scratchTables = pellmor::ui::scratchTablesRead(query);
+    const pellmor::ui::ScratchReads before = pellmor::ui::lookAtScratchTables(workspace_, scratchTables);
+    pellmor::data::QueryRun run;
+    if (before.refusal.empty()) {
+        run = pellmor::data::rerunQuery(download, query, [this] {
+            // The rows of an earlier download go before the next are fetched:
+            // the program never holds two downloads at once.
+            workspace_.RelDataRows.clear();
+        });
+        if (!run.failed()) {
+            const pellmor::ui::ScratchReads after =
+                pellmor::ui::lookAgainAfterReading(workspace_, scratchTables, before);
+            run.failure = after.refusal;
+        }
+    } else {
+        run.failure = before.refusal;
+    }
+    RelRowCount = run.failed() ? 0 : run.count;
     if (run.failed()) {
+        ignoringErrors("close the refused download", [&] { download.close(); });
+        workspace_.RelDataRows.clear();
         // No file is written: the previous download stays as it was.
         const std::string failure = run.failure + "\n" + pellmor::exporting::unwrittenDownloadNote(target);
         pellmor::ui::recordStep(pellmor::ui::failedStepEntry("download", workspace_, query, failure, started));
@@ -165,6 +182,7 @@ void TFormRelData::ButtonShowClick()
     }
     pellmor::data::HistoryEntry step = pellmor::ui::stepEntry("download", workspace_, query,
                                                               download, RelRowCount, RelRowCount > n, started);
+    step.scratchDigest = before.digests;
     DownloadRows& rows = workspace_.RelDataRows;
     rows.fill(download.sharedSnapshot(), n);
     ignoringErrors("close the download", [&] { download.close(); });

@@ -28,7 +28,7 @@ struct Workspace;
 
 struct ScratchStepInput {
     const char* action;       // the trail's name of the step: "check", "cross tab"
-    const Workspace& workspace;
+    Workspace& workspace;     // keeps the note written with the table
     const std::string& query;
     std::chrono::steady_clock::time_point started;
     data::Dataset& result;    // open on the query's rows

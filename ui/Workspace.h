@@ -13,8 +13,12 @@
 #include "data/CutOffs.h"
 #include "export/DownloadRows.h"
 #include "export/XlsxSpreadsheet.h"
+#include "trail/ScratchStamp.h"
 
 #include <QString>
+
+#include <optional>
+#include <string>
 
 namespace pellmor::ui {
 
@@ -30,6 +34,15 @@ struct Workspace {
     check::TextSlots AnlagenTMP1{kInstallationSlots};
     // The cross tab's staging list of installations for TMP2.
     check::TextSlots AnlagenTMP2{kInstallationSlots};
+    // The notes this copy of the program wrote with TMP1 and TMP2 when it
+    // last rewrote them; none before it has. A step that reads a scratch
+    // table compares the table's note with its own.
+    std::optional<data::ScratchStamp> TMP1Stamp;
+    std::optional<data::ScratchStamp> TMP2Stamp;
+    std::optional<data::ScratchStamp>& scratchStamp(const std::string& table)
+    {
+        return table == "TMP1" ? TMP1Stamp : TMP2Stamp;
+    }
     // The records of the last related-data download.
     exporting::DownloadRows RelDataRows;
 
