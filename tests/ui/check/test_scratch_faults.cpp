@@ -125,6 +125,10 @@ private slots:
         // The scratch dataset shows what the table holds.
         auto& scratch = table == "TMP1" ? DbAccess->ADODataSetP1 : DbAccess->ADODataSetP3;
         QCOMPARE(scratch.recordCount(), int(stored.size()));
+        // The step did not do all it is for: its entry says so, with the report.
+        const auto entry = queryRows(program.database, "SELECT OUTCOME, FAILURE FROM PELLMOR_HISTORY ORDER BY ID DESC");
+        QCOMPARE(entry.at(0).at(0), std::string("failed"));
+        QCOMPARE(QString::fromStdString(entry.at(0).at(1)), box);
     }
 };
 

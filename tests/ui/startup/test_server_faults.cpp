@@ -242,6 +242,12 @@ private slots:
                  qPrintable(journal[1]));
         QVERIFY2(journal[1].contains("terminating connection"), qPrintable(journal[1]));
         QCOMPARE(kept.at(0).at(2), std::string("t"));
+        // The step did not do all it is for: its entry says so, with the report.
+        const auto entry = server().rows(database, "SELECT action, outcome, failure FROM pellmor.pellmor_history "
+                                                   "ORDER BY id DESC LIMIT 1");
+        QCOMPARE(entry.at(0).at(0), std::string("check"));
+        QCOMPARE(entry.at(0).at(1), std::string("failed"));
+        QVERIFY2(QString::fromStdString(entry.at(0).at(2)).startsWith(journal[1].mid(6)), entry.at(0).at(2).c_str());
 
         // The program goes on: the next check runs on a new session.
         program.desktop.journal.clear();
