@@ -4,6 +4,8 @@
 #include "data/Dataset.h"
 #include "data/QueryRun.h"
 #include "engines/Batch.h"
+#include "engines/DbError.h"
+#include "engines/Engine.h"
 #include "engines/IgnoredErrors.h"
 #include "digest/ResultDigest.h"
 #include "engines/ProgramTables.h"
@@ -56,6 +58,7 @@ public:
     void unitBegun() { sinceBegin_ = 0; }
     // Rows the dataset shows are no longer in the table.
     bool tableMoved() const { return tableMoved_; }
+    ScratchWrite& result() { return result_; }
     // The rows in the table, by number, in the order they went in.
     const std::vector<int>& rows() const { return rows_; }
 
@@ -93,31 +96,82 @@ void stampRows(const ScratchStamping& stamping, const std::string& digest)
         ignoringErrors("note who wrote the scratch table", [&] { stamping.stamp(digest); });
 }
 
-} // namespace
-
-ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
-                                 const std::function<const std::string&(int)>& valueOf,
-                                 const ScratchStamping& stamping)
-{
-    ScratchWrite result;
-    RowLedger ledger(result);
-    try {
-        scratch.connection().engine().prepareScratchTable(table);
-    } catch (const std::exception& e) {
-        // Without its place the table cannot take a row: all are counted, with the reason.
-        ledger.failed(e, count);
-        return result;
+// The unit the rows go in: a unit of the rows' own, begun anew when the
+// engine loses it, or the caller's whole unit, whose loss ends the rewrite.
+class RowsUnit {
+public:
+    RowsUnit(Dataset& scratch, RowLedger& ledger, const WholeRewrite* whole)
+        : scratch_(scratch), ledger_(ledger), whole_(whole)
+    {
+        if (!whole_)
+            beginBatch(batch_, scratch_, ledger_);
     }
+    // After a write failed: whether the engine undid the unit's rows with it.
+    bool lost() const
+    {
+        if (whole_)
+            return !scratch_.connection().engine().inBatch();
+        return batch_ && batch_->lostByEngine();
+    }
+    void lostWith(const std::exception& error)
+    {
+        if (whole_)
+            throw DbError(ErrorKind::Other, 0, std::string("The unit of the rewrite was lost: ") + error.what());
+        ledger_.unitLost(error);
+        beginBatch(batch_, scratch_, ledger_);
+    }
+    // Throws for a whole unit, whose caller commits.
+    void commit(const std::function<const std::string&(int)>& valueOf)
+    {
+        if (!batch_)
+            return;
+        try {
+            batch_->commit();
+        } catch (const std::exception& e) {
+            ledger_.unitLost(e);
+            ledger_.result().rowsDigest = rowsDigest({}, valueOf);
+        }
+    }
+
+private:
+    Dataset& scratch_;
+    RowLedger& ledger_;
+    const WholeRewrite* whole_;
+    std::optional<Batch> batch_;
+};
+
+void dropAndCreate(Dataset& scratch, const std::string& table, const ScratchStamping& stamping,
+                   const WholeRewrite* whole)
+{
+    if (!whole) {
+        if (stamping.withdraw)
+            ignoringErrors("withdraw the note of who wrote the scratch table", stamping.withdraw);
+        sendStatement(scratch, "DROP TABLE " + table);
+        sendStatement(scratch, "CREATE TABLE " + table + " " + scratchTableColumns(kScratchColumn));
+        sendStatement(scratch, std::string("SELECT ") + kScratchColumn + " FROM " + table);
+        return;
+    }
+    // In the whole unit a failed statement ends the unit: nothing may fail
+    // on the way, and whatever does ends the rewrite.
+    Engine& engine = scratch.connection().engine();
     if (stamping.withdraw)
-        ignoringErrors("withdraw the note of who wrote the scratch table", stamping.withdraw);
-    sendStatement(scratch, "DROP TABLE " + table);
+        stamping.withdraw();
+    engine.run("DROP TABLE IF EXISTS " + table);
     sendStatement(scratch, "CREATE TABLE " + table + " " + scratchTableColumns(kScratchColumn));
     sendStatement(scratch, std::string("SELECT ") + kScratchColumn + " FROM " + table);
+    if (!scratch.isActive())
+        throw DbError(ErrorKind::Database, 0, table + " could not be made anew in the unit of its rewrite.");
+}
+
+void writeTable(Dataset& scratch, const std::string& table, int count,
+                const std::function<const std::string&(int)>& valueOf, const ScratchStamping& stamping,
+                const WholeRewrite* whole, RowLedger& ledger)
+{
+    dropAndCreate(scratch, table, stamping, whole);
 
     // The rows go in as one unit of work, which keeps a million rows fast; a
     // row the engine refuses is undone alone.
-    std::optional<Batch> batch;
-    beginBatch(batch, scratch, ledger);
+    RowsUnit unit(scratch, ledger, whole);
     const auto writeOne = [&](int i) {
         ignoringErrors("append to the scratch table", [&] { scratch.append(); });
         try {
@@ -126,13 +180,9 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
             ledger.written(i);
         } catch (const std::exception& e) {
             scratch.cancel();
-            if (batch && batch->lostByEngine()) {
-                ledger.unitLost(e);
-                ledger.failed(e);
-                beginBatch(batch, scratch, ledger);
-            } else {
-                ledger.failed(e);
-            }
+            if (unit.lost())
+                unit.lostWith(e);
+            ledger.failed(e);
         }
     };
     // The rows go in by runs, one statement a run: a statement per row costs
@@ -151,10 +201,8 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
                 ledger.written(i);
             return;
         } catch (const std::exception& e) {
-            if (batch && batch->lostByEngine()) {
-                ledger.unitLost(e);
-                beginBatch(batch, scratch, ledger);
-            }
+            if (unit.lost())
+                unit.lostWith(e);
         }
         if (last - first < kRowsOneByOne) {
             for (int i = first; i <= last; ++i)
@@ -168,18 +216,49 @@ ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int
     const int rowsPerRun = std::max(1, scratch.connection().engine().rowsPerBulkWrite());
     for (int first = 1; first <= count; first += rowsPerRun)
         writeRun(first, std::min(count, first + rowsPerRun - 1));
-    result.rowsDigest = rowsDigest(ledger.rows(), valueOf);
-    stampRows(stamping, result.rowsDigest);
-    if (batch) {
-        try {
-            batch->commit();
-        } catch (const std::exception& e) {
-            ledger.unitLost(e);
-            result.rowsDigest = rowsDigest({}, valueOf);
-        }
-    }
+    ledger.result().rowsDigest = rowsDigest(ledger.rows(), valueOf);
+    stampRows(stamping, ledger.result().rowsDigest);
+    unit.commit(valueOf);
     if (ledger.tableMoved())
         sendStatement(scratch, "SELECT ANLAGE FROM " + table);
+}
+
+} // namespace
+
+ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
+                                 const std::function<const std::string&(int)>& valueOf,
+                                 const ScratchStamping& stamping, const WholeRewrite* whole)
+{
+    ScratchWrite result;
+    RowLedger ledger(result);
+    Engine& engine = scratch.connection().engine();
+    try {
+        engine.prepareScratchTable(table);
+    } catch (const std::exception& e) {
+        // Without its place the table cannot take a row: all are counted, with the reason.
+        ledger.failed(e, count);
+        return result;
+    }
+    try {
+        if (whole)
+            whole->begin();
+        writeTable(scratch, table, count, valueOf, stamping, whole, ledger);
+        if (whole) {
+            whole->beforeCommit(result);
+            engine.commitBatch();
+        }
+    } catch (const std::exception& e) {
+        if (!whole)
+            throw;
+        // Nothing of the rewrite stands: the engine undoes the drop as well.
+        ignoringErrors("undo the rewrite of the scratch table", [&] { engine.rollbackBatch(); });
+        result = ScratchWrite{};
+        result.rowsFailed = count;
+        result.cutShort = true;
+        result.undone = e.what();
+        result.reasons = e.what();
+        sendStatement(scratch, "SELECT ANLAGE FROM " + table);
+    }
     return result;
 }
 

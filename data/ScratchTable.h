@@ -27,6 +27,10 @@ struct ScratchWrite {
     // of the one column as a query reads it back; empty when the table
     // could not be made.
     std::string rowsDigest;
+    // A rewrite done as one unit (WholeRewrite) that was undone as a whole,
+    // and why: the table keeps what it held before, and every row counts
+    // as failed.
+    std::string undone;
 };
 
 // Who wrote the table and what, kept beside it by the caller: `withdraw`
@@ -38,9 +42,19 @@ struct ScratchStamping {
     std::function<void(const std::string& rowsDigest)> stamp;
 };
 
+// A rewrite that stands or falls with what the caller writes beside it:
+// the drop, the new table, its rows and its note go in one unit, which
+// `begin` opens; `beforeCommit` runs in it once they are in, and what it
+// throws undoes the whole unit, as does a unit the engine loses. For an
+// engine whose unit takes a table's drop and creation (PostgreSQL).
+struct WholeRewrite {
+    std::function<void()> begin;
+    std::function<void(const ScratchWrite&)> beforeCommit;
+};
+
 // valueOf(i) gives the installation of row i, for i from 1 to count.
 ScratchWrite rewriteScratchTable(Dataset& scratch, const std::string& table, int count,
                                  const std::function<const std::string&(int)>& valueOf,
-                                 const ScratchStamping& stamping = {});
+                                 const ScratchStamping& stamping = {}, const WholeRewrite* whole = nullptr);
 
 } // namespace pellmor::data

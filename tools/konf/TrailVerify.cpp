@@ -3,6 +3,7 @@
 #include "Output.h"
 #include "ReadOnlyUnit.h"
 #include "ResultTable.h"
+#include "ScratchDigests.h"
 
 #include "data/CutOffs.h"
 #include "data/StatementRun.h"
@@ -169,6 +170,8 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int
     std::unique_ptr<data::Snapshot> now;
     std::string failure;
     std::string refusal;
+    std::string rewritten;
+    const std::optional<std::string> scratchDigests = entry.value(0, "SCRATCH_SHA256");
     try {
         // The note says whose rights are at stake: a superuser's, which no
         // grant limits, should not be the ones a planted text meets.
@@ -181,7 +184,11 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int
         // Verifying must never change the data it verifies, nor run what
         // someone else made with the verifier's rights.
         refusal = beginReadOnlyUnit(engine, readOnly.tables, role, seconds);
-        if (refusal.empty()) {
+        // The scratch table first: rewritten since, it makes any difference
+        // in the result say nothing of the data.
+        if (refusal.empty() && scratchDigests)
+            rewritten = rewrittenScratchTable(engine, *scratchDigests, readOnly.tables);
+        if (refusal.empty() && rewritten.empty()) {
             now = data::runJetStatement(engine, *query, *rowsKept);
             if (!now)
                 failure = "the text returns no row set";
@@ -198,6 +205,8 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int
     }
     if (!refusal.empty())
         return cannotVerify(id, oneLineText(refusal) + ", whose reading could run what its owner made; the query is not run");
+    if (!rewritten.empty() && failure.empty())
+        return cannotVerify(id, rewrittenSinceText(readTrail(engine), id, rewritten, role));
     if (!failure.empty())
         return reportFailedRun(engine, id, table, failure);
 
