@@ -17,6 +17,7 @@
 #include "ui/CheckAuditAction.h"
 #include "ui/DbAccess.h"
 #include "ui/Pellmor.h"
+#include "ui/RelData.h"
 
 #include <QListWidget>
 #include <QtTest>
@@ -538,6 +539,34 @@ private slots:
         const Run run = program.history({"--verify", "1"});
         QCOMPARE(run.err, verifyNote());
         QCOMPARE(lastLine(run.out), verdict);
+    }
+
+    // The download of the check's TMP1 records the digest of the table as it
+    // read it; a later check that rewrites TMP1 is no change of the data,
+    // and verify says so rather than "changed".
+    void verifyTellsARewrittenScratchTableFromChangedData()
+    {
+        Program program;
+        program.check(); // entry 1
+        TFormRelData& download = *program.fx.relData;
+        download.FormShow();
+        download.setItemIndex(0); // all data (TMP1)
+        download.ButtonShowClick(); // entry 2
+        const std::string recorded = program.value("SELECT SCRATCH_SHA256 FROM PELLMOR_HISTORY WHERE ID = 2");
+        pellmor::data::Engine& engine = program.fx.dbAccess->ADOConnection1.engine();
+        QCOMPARE(recorded, "TMP1:" + pellmor::data::runJetStatement(engine, "SELECT TMP1.ANLAGE FROM TMP1")->digest());
+        const Run before = program.history({"--verify", "2"});
+        QVERIFY2(before.out.endsWith("\nreproduced\n"), (before.out + before.err).constData());
+
+        program.sql("DELETE FROM eableablg1 WHERE ANLAGE = '4000000002';");
+        program.check(); // entry 3 rewrites TMP1
+        const std::string when = program.value("SELECT UTC_TIME FROM PELLMOR_HISTORY WHERE ID = 3");
+        const Run after = program.history({"--verify", "2"});
+        QCOMPARE(after.err, verifyNote() + QByteArray::fromStdString(
+                                "pellmor-konf: entry 2 cannot be verified: TMP1 has been rewritten since (entry 3, "
+                                + when.substr(0, 10) + " " + when.substr(11, 5) + " UTC): the data cannot be compared.\n"));
+        QCOMPARE(after.exitCode, 2);
+        QVERIFY(!after.out.contains("changed"));
     }
 
     // What the database holds under a scratch table's name in place of the
