@@ -2,6 +2,8 @@
 // the filters of the listing or the one entry to verify.
 #pragma once
 
+#include "TrailChainCheck.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,12 +22,16 @@ struct HistoryArguments {
     bool csv = false;
     std::optional<long long> verifyId;
     bool verifyChain = false;
+    // --head alone: print the newest entry's ID and hash.
+    bool printHead = false;
+    // --verify-chain --head ID:HASH: the chain must still hold that entry.
+    std::optional<TrailHead> head;
 };
 
 // KONF (standing alone or as --konf KONF), --since DATE, --user U, --action A,
 // --outcome succeeded|failed and --csv in any order, each at most once; or
-// KONF and --verify ID; or KONF and --verify-chain. Throws ArgumentError for
-// anything else.
+// KONF and --verify ID; or KONF and --verify-chain [--head ID:HASH]; or KONF
+// and --head. Throws ArgumentError for anything else.
 HistoryArguments parseHistoryArguments(const std::vector<std::string>& words);
 
 // --since's value as the trail's UTC_TIME is written: a date (YYYY-MM-DD) is
