@@ -6,6 +6,7 @@
 #include "engines/Snapshot.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ public:
     // rowLimit rows (all when negative) and counting the rest. A statement
     // without a row set is carried out and gives a null pointer.
     virtual std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) = 0;
+    // Runs one statement of the engine's own SQL whose values stand as $1,
+    // $2, … and go to the engine bound, never written into its text: a value
+    // holds any bytes, quotes and NUL included (nullopt is NULL). Fetches the
+    // whole result as run does. The server's text holds no NUL byte: there a
+    // value with one is refused (DbError), never cut short.
+    //   runWithValues("INSERT INTO t (a, b) VALUES ($1, $2)", {"O'Brien", std::nullopt})
+    virtual std::unique_ptr<Snapshot> runWithValues(const std::string& sql,
+                                                    const std::vector<std::optional<std::string>>& values) = 0;
     // Names of the user tables and views, in the engine's order.
     virtual std::vector<std::string> tableNames() = 0;
     virtual std::unique_ptr<RowInserter> prepareInsert(const std::string& table,

@@ -11,6 +11,8 @@ std::string historyChainInput(std::string_view previousHash, const std::vector<H
     input += previousHash;
     input += '\n';
     for (const HashedField& field : fields) {
+        if (!field.value && !field.hashedWhenNull)
+            continue;
         input += field.name;
         if (field.value)
             input += ":" + std::to_string(field.value->size()) + ":" + *field.value;

@@ -8,6 +8,8 @@
 //   for each hashed column in order (historyHashedColumns):
 //     NAME ":" BYTES ":" VALUE LF    BYTES: the value's length in UTF-8 bytes
 //     NAME ":-" LF                   for NULL
+//   a column hashed only when it holds a value (SCRATCH_SHA256) has no line
+//   at all for NULL, so that the entries written before it keep their hash.
 //
 // ENTRY_SHA256 is the SHA-256 of these bytes in lower-case hex. Numbers are
 // written in decimal digits, the server's time in UTC as
@@ -31,6 +33,7 @@ inline constexpr std::string_view kHistoryChainHeading = "pellmor trail entry 1"
 struct HashedField {
     std::string name;
     std::optional<std::string> value;
+    bool hashedWhenNull = true;
 };
 
 // The canonical bytes of an entry.

@@ -16,6 +16,9 @@ struct Column {
     // Filled by the chain that links each entry to the one before, not from
     // the desktop's fields: on a server its trigger writes them.
     bool chain = false;
+    // Added after the chain was kept: it is hashed only when it holds a
+    // value, so every entry written before keeps its hash.
+    bool hashedWhenNull = true;
 };
 
 constexpr Column kHistoryColumns[] = {
@@ -41,6 +44,7 @@ constexpr Column kHistoryColumns[] = {
     {"FAILURE", "TEXT", "text", true},
     {"PREV_SHA256", "TEXT", "text", true, true},
     {"ENTRY_SHA256", "TEXT", "text", true, true},
+    {"SCRATCH_SHA256", "TEXT", "text", true, false, false},
 };
 
 // The server's own fields of an entry, which its trigger fills.
@@ -113,7 +117,7 @@ std::vector<HashedColumn> historyHashedColumns(EngineKind engine)
     std::vector<HashedColumn> hashed{{"ID", HashedForm::Number}};
     for (const Column& column : kHistoryColumns)
         if (!column.chain)
-            hashed.push_back({column.name, formOf(column)});
+            hashed.push_back({column.name, formOf(column), column.hashedWhenNull});
     if (engine == EngineKind::Postgres)
         for (const HashedColumn& column : kServerColumns)
             hashed.push_back(column);
@@ -123,6 +127,30 @@ std::vector<HashedColumn> historyHashedColumns(EngineKind engine)
 std::string historyServerTimeText(const std::string& column)
 {
     return "pg_catalog.to_char(" + column + " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')";
+}
+
+std::string trailChainTableSql()
+{
+    return "CREATE TABLE IF NOT EXISTS " + std::string(kTrailChainTable)
+           + " (ONE_ROW INTEGER PRIMARY KEY CHECK (ONE_ROW = 1), FIRST_ID INTEGER NOT NULL)";
+}
+
+std::string trailChainStartFromEntriesSql(EngineKind engine)
+{
+    const std::string firstChained =
+        "(SELECT min(ID) FROM " + historyTableName(engine) + " WHERE ENTRY_SHA256 IS NOT NULL)";
+    if (engine == EngineKind::Postgres)
+        return "UPDATE " + std::string(kTrailSettingsTable) + " SET CHAIN_START = " + firstChained
+               + " WHERE CHAIN_START IS NULL";
+    return "INSERT INTO " + std::string(kTrailChainTable) + " (ONE_ROW, FIRST_ID) SELECT 1, FIRST_ID FROM (SELECT "
+           + firstChained + " AS FIRST_ID) WHERE FIRST_ID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+           + kTrailChainTable + ")";
+}
+
+std::string trailChainStartQuery(EngineKind engine)
+{
+    return engine == EngineKind::Postgres ? "SELECT CHAIN_START FROM " + std::string(kTrailSettingsTable)
+                                          : "SELECT FIRST_ID FROM " + std::string(kTrailChainTable);
 }
 
 std::string trailSettingsTableSql()

@@ -52,6 +52,9 @@ enum class HashedForm { Text, Number, Time };
 struct HashedColumn {
     const char* name;
     HashedForm form;
+    // A column added after the chain was kept is hashed only when it holds
+    // a value (SCRATCH_SHA256): the entries written before keep their hash.
+    bool hashedWhenNull = true;
 };
 std::vector<HashedColumn> historyHashedColumns(EngineKind engine);
 // The server's expression for a time column's canonical text, UTC with
@@ -60,8 +63,21 @@ std::string historyServerTimeText(const std::string& column);
 
 // The administrator's settings of the trail on a server, one row:
 // TRAIL_REQUIRED says whether a step whose entry cannot be written may show
-// its result.
+// its result; CHAIN_START the ID of the chain's first entry, which the
+// trail's trigger sets as it writes that entry and nobody else may change.
 inline constexpr const char* kTrailSettingsTable = "pellmor.PELLMOR_SETTINGS";
 std::string trailSettingsTableSql();
+
+// Where the chain starts in a database file: one row, the ID of the first
+// entry with a hash, written in the unit of that entry. From that entry on,
+// an entry without a hash is one whose hash was removed, not one written
+// before the chain was kept.
+inline constexpr const char* kTrailChainTable = "PELLMOR_TRAIL_CHAIN";
+std::string trailChainTableSql();
+// Records the first entry with a hash as the chain's start where none is
+// recorded yet (a trail made before the start was kept).
+std::string trailChainStartFromEntriesSql(EngineKind engine);
+// The recorded start: one row, one value (none or NULL when there is none).
+std::string trailChainStartQuery(EngineKind engine);
 
 } // namespace pellmor::data

@@ -4,6 +4,7 @@
 
 #include "export/DownloadColumns.h"
 #include "export/DownloadRows.h"
+#include "export/SpreadsheetFormula.h"
 #include "jetsql/SqlText.h"
 
 #include <QDir>
@@ -72,10 +73,11 @@ std::string downloadFileName(std::string_view table, std::string_view scopeTag)
 
 std::string csvValue(std::string_view value)
 {
-    if (value.find_first_of(";\"\r\n") == std::string_view::npos)
-        return std::string(value);
+    const std::string guarded = withoutFormula(value);
+    if (guarded.find_first_of(";\"\r\n") == std::string::npos)
+        return guarded;
     std::string out = "\"";
-    for (char c : value) {
+    for (char c : guarded) {
         out += c;
         if (c == '"')
             out += '"';

@@ -28,7 +28,9 @@ std::string downloadHeader();
 
 // A value as it stands, or in quotation marks with inner ones doubled when it
 // holds ";", a quotation mark, CR or LF, so that its line keeps its columns:
-// a;b is written "a;b".
+// a;b is written "a;b". A value a spreadsheet would take for a formula gets
+// an apostrophe first (SpreadsheetFormula.h): =1+1 is written '=1+1, while
+// -5 and 12,5 stay numbers.
 std::string csvValue(std::string_view value);
 
 class DownloadError : public std::runtime_error {

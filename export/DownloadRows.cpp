@@ -3,6 +3,7 @@
 #include "engines/Snapshot.h"
 #include "export/Download.h"
 #include "export/DownloadColumns.h"
+#include "export/SpreadsheetFormula.h"
 
 #include <algorithm>
 
@@ -44,12 +45,13 @@ void DownloadRows::appendCsvValue(std::string& line, int record, int column) con
     snapshot_->appendText(line, record - 1, columns_[column - 1]);
     // One look per byte: find_first_of would search the four characters for
     // every byte of every value of millions of lines.
-    const bool plain = std::none_of(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), [](char c) {
+    const std::string_view written = std::string_view(line).substr(start);
+    const bool plain = std::none_of(written.begin(), written.end(), [](char c) {
         return c == ';' || c == '"' || c == '\r' || c == '\n';
     });
-    if (plain)
+    if (plain && !readAsFormula(written))
         return;
-    const std::string value = line.substr(start);
+    const std::string value(written);
     line.resize(start);
     line += csvValue(value);
 }

@@ -9,7 +9,6 @@
 #include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
 #include "engines/Snapshot.h"
-#include "jetsql/SqlText.h"
 #include "trail/DesktopIdentity.h"
 #include "trail/TrailGap.h"
 #include "trail/TrailNewest.h"
@@ -18,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -45,8 +45,16 @@ void addMissingColumns(Engine& engine)
     }
 }
 
+// "a\0b" becomes "a\uFFFDb" (U+FFFD, the replacement character).
+std::string withoutNulBytes(std::string value)
+{
+    for (std::size_t at = value.find('\0'); at != std::string::npos; at = value.find('\0', at + 3))
+        value.replace(at, 1, "\xEF\xBF\xBD");
+    return value;
+}
+
 // The desktop's fields of the entry, in the order of historyColumnNames().
-std::vector<HashedField> desktopFields(const HistoryEntry& entry)
+std::vector<HashedField> desktopFields(const HistoryEntry& entry, EngineKind kind)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const std::vector<std::optional<std::string>> values = {
@@ -70,41 +78,51 @@ std::vector<HashedField> desktopFields(const HistoryEntry& entry)
         text(entry.fileDigest),
         std::string(entry.failed() ? kOutcomeFailed : kOutcomeSucceeded),
         text(entry.failure),
+        text(entry.scratchDigest),
     };
     const std::vector<std::string> names = historyColumnNames();
+    const std::vector<HashedColumn> hashed = historyHashedColumns(kind);
     std::vector<HashedField> fields;
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-        fields.push_back({names[i], values[i]});
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        HashedField& field = fields.emplace_back(HashedField{names[i], values[i]});
+        for (const HashedColumn& column : hashed)
+            if (field.name == column.name)
+                field.hashedWhenNull = column.hashedWhenNull;
+        // The server's text holds no NUL byte; it gets the character that
+        // stands for one it cannot show, and hashes what it holds.
+        if (kind == EngineKind::Postgres && field.value)
+            *field.value = withoutNulBytes(*field.value);
+    }
     return fields;
-}
-
-std::string sqlValue(const HashedField& field, HashedForm form)
-{
-    if (!field.value)
-        return "NULL";
-    return form == HashedForm::Number ? *field.value : jetsql::sqlQuoted(*field.value);
 }
 
 struct Written {
     long long id = 0;
     std::string hash;
+    // What became of the newest entry this desktop wrote before, when it is
+    // no longer there as written (TrailNewest.h).
+    std::optional<std::string> newestLost;
 };
 
-// The INSERT of the given fields, with the SQL form of each column's values.
-std::string insertStatement(EngineKind kind, const std::vector<HashedField>& fields)
+// Runs the INSERT of the given fields, each value bound, never written into
+// the statement's text: a value may hold any byte. A column hashed only when
+// set is left out when NULL, so a trail made before it still takes the entry.
+std::unique_ptr<Snapshot> insertEntry(Engine& engine, const std::vector<HashedField>& fields,
+                                      const std::string& returning = {})
 {
     std::string columns;
-    std::string values;
-    const std::vector<HashedColumn> hashed = historyHashedColumns(kind);
+    std::string places;
+    std::vector<std::optional<std::string>> values;
     for (const HashedField& field : fields) {
-        HashedForm form = HashedForm::Text;
-        for (const HashedColumn& column : hashed)
-            if (field.name == column.name)
-                form = column.form;
+        if (!field.value && !field.hashedWhenNull)
+            continue;
+        values.push_back(field.value);
         columns += (columns.empty() ? "" : ", ") + field.name;
-        values += (values.empty() ? "" : ", ") + sqlValue(field, form);
+        places += (places.empty() ? "$" : ", $") + std::to_string(values.size());
     }
-    return "INSERT INTO " + historyTableName(kind) + " (" + columns + ") VALUES (" + values + ")";
+    return engine.runWithValues(
+        "INSERT INTO " + historyTableName(engine.kind()) + " (" + columns + ") VALUES (" + places + ")" + returning,
+        values);
 }
 
 // In a database file the program links the entry to the newest one itself,
@@ -123,21 +141,25 @@ Written appendToFile(Engine& engine, const std::vector<HashedField>& desktop)
     written.hash = historyEntryHash(previous, fields);
     fields.push_back({"PREV_SHA256", previous});
     fields.push_back({"ENTRY_SHA256", written.hash});
-    engine.run(insertStatement(engine.kind(), fields));
+    insertEntry(engine, fields);
+    // The first entry with a hash records where the chain starts, in the
+    // unit that writes it.
+    engine.run(trailChainTableSql());
+    engine.run(trailChainStartFromEntriesSql(engine.kind()));
     return written;
 }
 
 // On a server the trigger numbers and links the entry; it says what it wrote.
 Written appendToServer(Engine& engine, const std::vector<HashedField>& desktop)
 {
-    const std::unique_ptr<Snapshot> row = engine.run(insertStatement(engine.kind(), desktop) + " RETURNING ID, ENTRY_SHA256");
+    const std::unique_ptr<Snapshot> row = insertEntry(engine, desktop, " RETURNING ID, ENTRY_SHA256");
     const std::string id = firstRowText(row.get(), 0);
     if (id.empty())
         throw DbError(ErrorKind::Other, 0, "the server did not say which entry it wrote");
-    return {std::stoll(id), firstRowText(row.get(), 1)};
+    return {std::stoll(id), firstRowText(row.get(), 1), std::nullopt};
 }
 
-Written writeEntry(Engine& engine, const HistoryEntry& entry)
+Written writeEntry(Engine& engine, const HistoryEntry& entry, const std::string& databaseKey)
 {
     if (engine.inBatch())
         throw DbError(ErrorKind::Other, 0, "another unit of writes was still open");
@@ -146,12 +168,22 @@ Written writeEntry(Engine& engine, const HistoryEntry& entry)
     // must not keep a step out of the trail.
     engine.run(server ? "BEGIN READ WRITE ISOLATION LEVEL READ COMMITTED" : "BEGIN IMMEDIATE");
     try {
-        if (!server) {
+        if (server) {
+            // Any role may take the trail's lock and keep it: the entry waits
+            // a bounded time and then fails as any entry that cannot be written.
+            engine.run("SET LOCAL lock_timeout = '" + std::to_string(kTrailLockWaitSeconds) + "s'");
+        } else {
             engine.run(historyTableSql(engine.kind()));
             addMissingColumns(engine);
         }
-        const std::vector<HashedField> desktop = desktopFields(entry);
-        const Written written = server ? appendToServer(engine, desktop) : appendToFile(engine, desktop);
+        // Checked before each entry, not only at start: an edit made while
+        // the program is open would otherwise be taken into the chain.
+        std::optional<std::string> newestLost;
+        if (!databaseKey.empty())
+            newestLost = newestEntryLost(engine, databaseKey);
+        const std::vector<HashedField> desktop = desktopFields(entry, engine.kind());
+        Written written = server ? appendToServer(engine, desktop) : appendToFile(engine, desktop);
+        written.newestLost = std::move(newestLost);
         engine.commitBatch();
         return written;
     } catch (...) {
@@ -177,33 +209,47 @@ bool trailRequired(Engine& engine)
 {
     if (engine.kind() != EngineKind::Postgres)
         return false;
-    // No auditor can make the setting unreadable (its table is the
-    // administrator's); one that cannot be read is that of a server whose
-    // trail was never installed whole, and requires nothing.
-    bool required = false;
-    ignoringErrors("read whether the audit trail is required", [&] {
-        const std::unique_ptr<Snapshot> rows =
-            engine.run("SELECT CASE WHEN TRAIL_REQUIRED THEN 'yes' ELSE 'no' END FROM " + std::string(kTrailSettingsTable));
-        required = firstRowText(rows.get(), 0) == "yes";
-    });
-    return required;
+    // A server whose trail was never installed whole has no settings, and
+    // requires nothing; any other failure to read them is the caller's.
+    if (firstValue(engine, "SELECT pg_catalog.to_regclass('" + std::string(kTrailSettingsTable) + "') IS NULL") != "0")
+        return false;
+    const std::unique_ptr<Snapshot> rows =
+        engine.run("SELECT CASE WHEN TRAIL_REQUIRED THEN 'yes' ELSE 'no' END FROM " + std::string(kTrailSettingsTable));
+    return firstRowText(rows.get(), 0) == "yes";
 }
 
 TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry)
 {
     if (!trailKept())
         return {};
+    Engine& engine = connection.engine();
     try {
-        Engine& engine = connection.engine();
-        const Written written = writeEntry(engine, entry);
-        rememberNewestEntry(trailDatabaseKey(engine), written.id, written.hash);
+        std::string databaseKey;
+        ignoringErrors("name the database of the audit trail", [&] { databaseKey = trailDatabaseKey(engine); });
+        const Written written = writeEntry(engine, entry, databaseKey);
+        if (written.newestLost) {
+            // Left as remembered, so that the next start tells the auditor.
+            logIgnoredError("write the entry after the newest this desktop wrote",
+                            std::runtime_error(*written.newestLost));
+        } else if (!databaseKey.empty()) {
+            rememberNewestEntry(databaseKey, written.id, written.hash);
+        }
         return {};
     } catch (const std::exception& error) {
         logIgnoredError("record the step in the audit trail", error);
         rememberTrailGap(error.what());
         TrailRecord record{error.what(), false};
-        ignoringErrors("ask whether the audit trail is required",
-                       [&] { record.required = trailRequired(connection.engine()); });
+        try {
+            record.required = trailRequired(engine);
+        } catch (const std::exception& unread) {
+            logIgnoredError("read whether the audit trail is required", unread);
+            // The session that could not take the entry often cannot read the
+            // setting either (the server is gone): a requirement unknown is
+            // taken as given, so that no result goes out without its entry.
+            record.required = engine.kind() == EngineKind::Postgres;
+            record.failure += "\nWhether the administrator requires the trail could not be read either, so it is "
+                              "taken as required: " + std::string(unread.what());
+        }
         return record;
     }
 }

@@ -32,10 +32,13 @@ struct HistoryEntry {
     std::string filePath;     // a download or workbook: the file written
     long long fileSize = -1;
     std::string fileDigest;
-    std::string scratchDigest;
     // Empty for a step that succeeded; for one that failed, the reason the
     // auditor was shown. A failed step has no result digest.
     std::string failure;
+    // The SHA-256 of the rows of each scratch table the step read, as
+    // "TMP2:<64 hex digits>", several joined by ";"; empty when it read none
+    // (written as NULL, and then not hashed).
+    std::string scratchDigest;
 
     bool failed() const { return !failure.empty(); }
     // Marks the step failed with its reason and drops what it did not produce.
@@ -76,12 +79,25 @@ struct TrailRecord {
 // file; on the server the first connect of the administrator made it with
 // Jet's functions, since an auditor may create nothing there, and its trigger
 // adds the server's time, role and chain.
+// On a server the entry waits at most kTrailLockWaitSeconds for the trail's
+// lock, which any role can take and keep.
+// Each value goes to the engine bound: a query text with a NUL byte is
+// written whole into a database file; the server's text cannot hold the
+// byte, and its entry holds U+FFFD in its place.
 // An entry that cannot be written is logged, and the gap is remembered for
 // the next start (TrailGap.h); the step goes on unless the trail is required.
+// On a server whose setting cannot be read after the entry failed (the
+// server is gone), the trail is taken as required.
+// Before each entry the newest one this desktop wrote is looked for
+// (TrailNewest.h): when it is gone or changed, the entry is written, and the
+// newest remembered is kept as it was, so that the next start says so.
 TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry);
 
+inline constexpr int kTrailLockWaitSeconds = 5;
+
 // Whether the administrator requires the trail on this database: never on a
-// database file; on a server as its setting says (not when there is none).
+// database file; on a server as its setting says (not when the trail's
+// settings were never made). Throws DbError when the setting cannot be read.
 bool trailRequired(Engine& engine);
 
 // An entry for a step whose result is the dataset's: the digest of its rows

@@ -86,6 +86,38 @@ void rememberNewestEntry(const std::string& databaseKey, long long id, const std
     });
 }
 
+namespace {
+
+// The sentence for a remembered entry that is gone or changed; nothing when
+// it is there as written.
+std::optional<std::string> lostSentence(Engine& engine, const NewestEntry& remembered)
+{
+    std::string hash;
+    // A trail table dropped as a whole fails the query: that is a loss too.
+    ignoringErrors("read the newest entry of the audit trail", [&] {
+        hash = firstValue(engine, "SELECT ENTRY_SHA256 FROM " + historyTableName(engine.kind())
+                                      + " WHERE ID = " + std::to_string(remembered.id));
+    });
+    if (hash == remembered.hash)
+        return std::nullopt;
+    const std::string id = std::to_string(remembered.id);
+    if (hash.empty())
+        return "The audit trail has lost entries: entry " + id
+               + ", the newest this desktop wrote, is no longer in it. Entries were removed.";
+    return "The audit trail has been changed: entry " + id
+           + ", the newest this desktop wrote, is no longer the entry written.";
+}
+
+} // namespace
+
+std::optional<std::string> newestEntryLost(Engine& engine, const std::string& databaseKey)
+{
+    for (const NewestEntry& remembered : readNewest())
+        if (remembered.databaseKey == databaseKey)
+            return lostSentence(engine, remembered);
+    return std::nullopt;
+}
+
 std::optional<std::string> lostNewestEntry(Connection& connection)
 {
     Engine& engine = connection.engine();
@@ -95,22 +127,11 @@ std::optional<std::string> lostNewestEntry(Connection& connection)
     for (const NewestEntry& remembered : entries) {
         if (databaseKey.empty() || remembered.databaseKey != databaseKey)
             continue;
-        std::string hash;
-        // A trail table dropped as a whole fails the query: that is a loss too.
-        ignoringErrors("read the newest entry of the audit trail", [&] {
-            hash = firstValue(engine, "SELECT ENTRY_SHA256 FROM " + historyTableName(engine.kind())
-                                          + " WHERE ID = " + std::to_string(remembered.id));
-        });
-        if (hash == remembered.hash)
-            return std::nullopt;
-        ignoringErrors("forget the newest entry of the audit trail",
-                       [&] { writeNewest(withoutDatabase(entries, databaseKey)); });
-        const std::string id = std::to_string(remembered.id);
-        if (hash.empty())
-            return "The audit trail has lost entries: entry " + id
-                   + ", the newest this desktop wrote, is no longer in it. Entries were removed.";
-        return "The audit trail has been changed: entry " + id
-               + ", the newest this desktop wrote, is no longer the entry written.";
+        std::optional<std::string> lost = lostSentence(engine, remembered);
+        if (lost)
+            ignoringErrors("forget the newest entry of the audit trail",
+                           [&] { writeNewest(withoutDatabase(entries, databaseKey)); });
+        return lost;
     }
     return std::nullopt;
 }

@@ -30,4 +30,8 @@ void rememberNewestEntry(const std::string& databaseKey, long long id, const std
 // the sentence for the auditor. The entry is forgotten once reported.
 std::optional<std::string> lostNewestEntry(Connection& connection);
 
+// The same sentence for the database the engine has open (its key), the
+// entry remembered still: for the check before each entry is written.
+std::optional<std::string> newestEntryLost(Engine& engine, const std::string& databaseKey);
+
 } // namespace pellmor::data

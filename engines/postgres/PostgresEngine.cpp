@@ -164,6 +164,30 @@ std::unique_ptr<Snapshot> PostgresEngine::run(const std::string& sql, int rowLim
     return onLiveSession([&] { return isQuery(sql) ? runThroughCursor(sql, rowLimit) : runWhole(sql, rowLimit); });
 }
 
+std::unique_ptr<Snapshot> PostgresEngine::runWithValues(const std::string& sql,
+                                                       const std::vector<std::optional<std::string>>& values)
+{
+    // libpq takes each value as a C string: a NUL byte would end it early,
+    // and the server's text cannot hold one anyway.
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] && values[i]->find('\0') != std::string::npos)
+            throw DbError(ErrorKind::Other, 0,
+                          "Value $" + std::to_string(i + 1) + " holds a NUL byte, which the server's text cannot hold.",
+                          sql);
+    std::vector<const char*> pointers;
+    for (const std::optional<std::string>& value : values)
+        pointers.push_back(value ? value->c_str() : nullptr);
+    return onLiveSession([&]() -> std::unique_ptr<Snapshot> {
+        const PostgresResult result =
+            execPostgres(conn_.get(), sql, static_cast<int>(pointers.size()), pointers.data());
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            return nullptr;
+        PostgresSnapshotBuilder builder(result.get());
+        builder.addRows(result.get(), -1);
+        return builder.finish();
+    });
+}
+
 std::unique_ptr<Snapshot> PostgresEngine::runThroughCursor(const std::string& sql, int rowLimit)
 {
     // The rows come in batches, each freed once it is in the snapshot: no

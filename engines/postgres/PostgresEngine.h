@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct pg_conn;
 
@@ -32,6 +33,8 @@ public:
     PostgresEngine& operator=(const PostgresEngine&) = delete;
 
     std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) override;
+    std::unique_ptr<Snapshot> runWithValues(const std::string& sql,
+                                            const std::vector<std::optional<std::string>>& values) override;
     std::vector<std::string> tableNames() override;
     std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
                                                const std::vector<std::string>& columns) override;

@@ -332,11 +332,23 @@ void SqliteEngine::limitStatementTime(int seconds)
 
 std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql, int rowLimit)
 {
+    return runWithinLimit(sql, rowLimit, nullptr);
+}
+
+std::unique_ptr<Snapshot> SqliteEngine::runWithValues(const std::string& sql,
+                                                     const std::vector<std::optional<std::string>>& values)
+{
+    return runWithinLimit(sql, -1, &values);
+}
+
+std::unique_ptr<Snapshot> SqliteEngine::runWithinLimit(const std::string& sql, int rowLimit,
+                                                       const std::vector<std::optional<std::string>>* values)
+{
     if (statementSeconds_ == 0)
-        return runStatement(sql, rowLimit);
+        return runStatement(sql, rowLimit, values);
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(statementSeconds_);
     try {
-        return runStatement(sql, rowLimit);
+        return runStatement(sql, rowLimit, values);
     } catch (const DbError& error) {
         if (error.engineCode() != SQLITE_INTERRUPT)
             throw;
@@ -347,7 +359,36 @@ std::unique_ptr<Snapshot> SqliteEngine::run(const std::string& sql, int rowLimit
     }
 }
 
-std::unique_ptr<Snapshot> SqliteEngine::runStatement(const std::string& sql, int rowLimit)
+namespace {
+
+// SQLite numbers the parameters in the order they first appear; $1 is a
+// name to it, so each value is bound by its name. Text goes with its length,
+// so a NUL byte inside it stays.
+void bindValues(sqlite3* db, sqlite3_stmt* s, const std::vector<std::optional<std::string>>& values,
+                const std::string& sql)
+{
+    if (sqlite3_bind_parameter_count(s) != static_cast<int>(values.size()))
+        throw DbError(ErrorKind::Other, SQLITE_RANGE,
+                      "The statement has " + std::to_string(sqlite3_bind_parameter_count(s)) + " parameters, but "
+                          + std::to_string(values.size()) + " values were given.",
+                      sql);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string name = "$" + std::to_string(i + 1);
+        const int at = sqlite3_bind_parameter_index(s, name.c_str());
+        if (at == 0)
+            throw DbError(ErrorKind::Other, SQLITE_RANGE, "The statement has no parameter " + name + ".", sql);
+        const std::optional<std::string>& value = values[i];
+        check(db,
+              value ? sqlite3_bind_text64(s, at, value->data(), value->size(), SQLITE_TRANSIENT, SQLITE_UTF8)
+                    : sqlite3_bind_null(s, at),
+              sql);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Snapshot> SqliteEngine::runStatement(const std::string& sql, int rowLimit,
+                                                     const std::vector<std::optional<std::string>>* values)
 {
     const char* tail = nullptr;
     Statement stmt = prepare(db_.get(), sql, &tail);
@@ -356,6 +397,8 @@ std::unique_ptr<Snapshot> SqliteEngine::runStatement(const std::string& sql, int
     if (!onlyTrailingNoise(tail))
         throw DbError(ErrorKind::Database, SQLITE_ERROR, "Only one statement can be run at a time.", sql);
     sqlite3_stmt* s = stmt.get();
+    if (values)
+        bindValues(db_.get(), s, *values, sql);
     const int columns = sqlite3_column_count(s);
     if (columns == 0) {
         int rc;

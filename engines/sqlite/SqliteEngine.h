@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 
 namespace pellmor::data {
@@ -25,6 +26,8 @@ public:
     ~SqliteEngine() override;
 
     std::unique_ptr<Snapshot> run(const std::string& sql, int rowLimit = -1) override;
+    std::unique_ptr<Snapshot> runWithValues(const std::string& sql,
+                                            const std::vector<std::optional<std::string>>& values) override;
     std::vector<std::string> tableNames() override;
     std::unique_ptr<RowInserter> prepareInsert(const std::string& table,
                                                const std::vector<std::string>& columns) override;
@@ -52,7 +55,12 @@ private:
     std::optional<std::pair<int, std::string>> writeRefusal();
     [[noreturn]] void failOpen(const std::filesystem::path& file, int code, const std::string& reason);
 
-    std::unique_ptr<Snapshot> runStatement(const std::string& sql, int rowLimit);
+    // run and runWithValues, within the statement time limit.
+    std::unique_ptr<Snapshot> runWithinLimit(const std::string& sql, int rowLimit,
+                                             const std::vector<std::optional<std::string>>* values);
+    // values: bound to $1, $2, … when given.
+    std::unique_ptr<Snapshot> runStatement(const std::string& sql, int rowLimit,
+                                           const std::vector<std::optional<std::string>>* values = nullptr);
 
     SqliteHandle db_;
     // Asks db_ how its tables declare their columns.

@@ -645,6 +645,8 @@ private slots:
         QFETCH(QByteArray, after);
         const pellmor::test::TempDir dir;
         const auto konf = dir.write("konf.ini", bytesOf(before));
+        // As the README tells: readable by its owner alone.
+        std::filesystem::permissions(konf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         const Run run = runTool({"set-password", pathText(konf)}, password + "\n" + password + "\r\n");
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
@@ -652,6 +654,37 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(pellmor::test::readFileBytes(konf)), after);
         QCOMPARE(passwordIn(konf), pellmor::config::decodeConfigText(bytesOf(password)));
         QCOMPARE(namesIn(dir.path()), QStringList{"konf.ini"});
+    }
+
+    // The stored form is only scrambled: set-password warns as show does of
+    // a file that others than its owner may read, and stores the password.
+    void setPasswordWarnsOfAReadableFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("readable by all") << 0644 << true;
+        QTest::newRow("readable by the group") << 0640 << true;
+        QTest::newRow("owner alone") << 0600 << false;
+    }
+
+    void setPasswordWarnsOfAReadableFile()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, warned);
+        const pellmor::test::TempDir dir;
+        const auto konf = dir.write("konf.ini", "[Provider]\nProvider=SQLite\n");
+        std::filesystem::permissions(konf, static_cast<std::filesystem::perms>(mode));
+        const Run run = runTool({"set-password", pathText(konf)}, "abcdefgh\nabcdefgh\n");
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray path = pathText(konf).toUtf8();
+        QCOMPARE(run.out, "The password is stored in " + path + ".\n");
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode));
+        QCOMPARE(run.err, warned ? "pellmor-konf: warning: " + path
+                                       + " holds a database password and can be read by others than its owner (mode "
+                                       + octal + "); make it readable by its owner alone: chmod 600 " + path + "\n"
+                                 : QByteArray());
+        QCOMPARE(passwordIn(konf), std::string("abcdefgh"));
     }
 
     void setPasswordRefuses_data()

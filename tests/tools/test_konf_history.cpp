@@ -76,7 +76,7 @@ struct Program {
     // took the rows as a set.
     enum class Digest { AsSet, InOrder };
     void recordStep(const std::string& action, const std::string& query, int rowsKept, const std::string& file = {},
-                    Digest digest = Digest::AsSet)
+                    Digest digest = Digest::AsSet, const std::string& scratchDigest = {})
     {
         pellmor::data::Connection& connection = fx.dbAccess->ADOConnection1;
         pellmor::data::HistoryEntry entry;
@@ -92,6 +92,7 @@ struct Program {
         }
         entry.filePath = file;
         entry.fileSize = file.empty() ? -1 : 120;
+        entry.scratchDigest = scratchDigest;
         recordHistory(connection, entry);
     }
 
@@ -108,9 +109,11 @@ struct Program {
         recordHistory(fx.dbAccess->ADOConnection1, entry);
     }
 
-    // The hash an entry would have with one column set to another value,
-    // computed from the canonical form as anyone can who reads the README.
-    std::string rehashed(int id, const std::string& changedColumn, const std::string& value) const
+    // The hash an entry would have with one column set to another value (and
+    // another entry before it), computed from the canonical form as anyone can
+    // who reads the README.
+    std::string rehashed(int id, const std::string& changedColumn, const std::string& value,
+                         const std::optional<std::string>& previous = {}) const
     {
         const auto kind = pellmor::test::testsRunOnServer() ? pellmor::data::EngineKind::Postgres
                                                              : pellmor::data::EngineKind::Sqlite;
@@ -124,17 +127,29 @@ struct Program {
         std::vector<pellmor::data::HashedField> fields;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::string& read = row.at(i + 1);
-            fields.push_back({columns[i].name, columns[i].name == changedColumn ? value
-                                               : read == "<null>"           ? std::optional<std::string>()
-                                                                            : std::optional<std::string>(read)});
+            fields.push_back({columns[i].name,
+                              columns[i].name == changedColumn ? value
+                              : read == "<null>"               ? std::optional<std::string>()
+                                                               : std::optional<std::string>(read),
+                              columns[i].hashedWhenNull});
         }
-        return pellmor::data::historyEntryHash(row.at(0), fields);
+        return pellmor::data::historyEntryHash(previous.value_or(row.at(0)), fields);
     }
 
     ProgramFixture fx;
 };
 
 constexpr const char* kEmptyTrail = "The audit trail is empty: no step has been recorded in this database.\n";
+// The digest of the scratch rows a step read, as the download's entry holds it.
+constexpr const char* kScratchDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+
+// Forgets where the chain starts, as a database whose trail began before the
+// start was kept: a database file without the table, a server without the value.
+std::string forgetTheChainsStart()
+{
+    return pellmor::test::testsRunOnServer() ? "UPDATE pellmor.pellmor_settings SET chain_start = NULL"
+                                             : "DROP TABLE PELLMOR_TRAIL_CHAIN";
+}
 constexpr const char* kDownloadQuery = "SELECT eableablg1.ANLAGE, eableablg1.ABLBELNR FROM eableablg1";
 constexpr const char* kFailedQuery = "SELECT eabl2019.ANLAGE FROM eabl2019";
 // The reason of the failed step, with a line break and a terminal's escape
@@ -226,6 +241,33 @@ private slots:
         QTest::newRow("an entry edited") << "UPDATE PELLMOR_HISTORY SET ROW_COUNT = 99 WHERE ID = 2" << 1
                                          << QByteArray("broken: entry 2 was changed or inserted: its fields and the "
                                                        "entry before it no longer give its hash\n");
+        QTest::newRow("the first entry edited") << "UPDATE PELLMOR_HISTORY SET ROW_COUNT = 99 WHERE ID = 1" << 1
+                                                << QByteArray("broken: entry 1 was changed or inserted: its fields and "
+                                                              "the entry before it no longer give its hash\n");
+        QTest::newRow("a scratch digest edited")
+            << "UPDATE PELLMOR_HISTORY SET SCRATCH_SHA256 = upper(SCRATCH_SHA256) WHERE ID = 3" << 1
+            << QByteArray("broken: entry 3 was changed or inserted: its fields and the entry before it no longer "
+                          "give its hash\n");
+        QTest::newRow("a scratch digest given to an entry without one")
+            << "UPDATE PELLMOR_HISTORY SET SCRATCH_SHA256 = ENTRY_SHA256 WHERE ID = 2" << 1
+            << QByteArray("broken: entry 2 was changed or inserted: its fields and the entry before it no longer "
+                          "give its hash\n");
+        // The database recorded where the chain starts: removing every hash
+        // does not make the entries older than the chain.
+        QTest::newRow("every hash removed") << "UPDATE PELLMOR_HISTORY SET PREV_SHA256 = NULL, ENTRY_SHA256 = NULL" << 1
+                                            << QByteArray("broken: entry 1 has no hash: it was inserted, or its hash "
+                                                          "removed\n");
+        QTest::newRow("every entry removed")
+            << "DELETE FROM PELLMOR_HISTORY" << 1
+            << QByteArray("broken: entry 1, where the chain was recorded to start, is no longer there, nor any entry "
+                          "after it\n");
+        QTest::newRow("the first entry removed, the second one's link written anew")
+            << "DELETE FROM PELLMOR_HISTORY WHERE ID = 1;"
+               "UPDATE PELLMOR_HISTORY SET PREV_SHA256 = '" + QString(pellmor::data::kHistoryChainStart.data())
+                   + "', ENTRY_SHA256 = '{rehashed2}' WHERE ID = 2"
+            << 1
+            << QByteArray("broken: entry 1, where the chain was recorded to start, is no longer there: the chain now "
+                          "starts at entry 2\n");
         QTest::newRow("an entry deleted") << "DELETE FROM PELLMOR_HISTORY WHERE ID = 2" << 1
                                           << QByteArray("broken: entry 2 was removed: entry 3 follows an entry that "
                                                         "is no longer there\n");
@@ -259,18 +301,75 @@ private slots:
         Program program;
         program.check();
         if (tampering == "{older}") {
-            program.sql("UPDATE PELLMOR_HISTORY SET PREV_SHA256 = NULL, ENTRY_SHA256 = NULL");
+            program.sql("UPDATE PELLMOR_HISTORY SET PREV_SHA256 = NULL, ENTRY_SHA256 = NULL;" + forgetTheChainsStart());
             tampering.clear();
         }
         Pellmor->CheckTypeCode = "02";
         program.check();
-        program.recordStep("download", kDownloadQuery, pellmor::exporting::DownloadRows::kCutOff);
+        program.recordStep("download", kDownloadQuery, pellmor::exporting::DownloadRows::kCutOff, {},
+                           Program::Digest::AsSet, kScratchDigest);
         program.recordFailedStep("details", "eabl2019", kFailedQuery, kFailure);
         if (tampering.contains("{rehashed}"))
             tampering.replace("{rehashed}", QString::fromStdString(program.rehashed(2, "ROW_COUNT", "99")));
+        if (tampering.contains("{rehashed2}"))
+            tampering.replace("{rehashed2}", QString::fromStdString(program.rehashed(
+                                                 2, {}, {}, std::string(pellmor::data::kHistoryChainStart))));
         if (!tampering.isEmpty())
             program.sql(tampering.toStdString());
         const Run run = program.history({"--verify-chain"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    // The head goes into the working papers: a trail cut short before it, or
+    // written anew as a whole, chain and start included, no longer leads to it.
+    void theHeadTellsATrailWrittenAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        const QByteArray found = "head: entry 4 is in the chain with the hash given\n";
+        QTest::newRow("unchanged") << "" << 0 << "whole: 4 entries in the chain\n" + found;
+        QTest::newRow("a step after it") << "{step}" << 0 << "whole: 5 entries in the chain\n" + found;
+        QTest::newRow("the newest entries removed")
+            << "DELETE FROM PELLMOR_HISTORY WHERE ID >= 3" << 1
+            << QByteArray("broken: entry 4, the head given, is no longer in the trail: the entries from it on were "
+                          "removed, or the trail was written anew\n");
+        QTest::newRow("the trail written anew") << "DELETE FROM PELLMOR_HISTORY;{steps}" << 1
+                                                << QByteArray("broken: entry 4 no longer has the hash given: the trail "
+                                                              "was written anew from it or from an entry before it\n");
+        QTest::newRow("the trail and its start dropped")
+            << "DROP TABLE PELLMOR_HISTORY;" + QString::fromStdString(forgetTheChainsStart()) << 1
+            << QByteArray("broken: entry 4, the head given, is no longer in the trail: the entries from it on were "
+                          "removed, or the trail was written anew\n");
+    }
+
+    void theHeadTellsATrailWrittenAnew()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        Program program;
+        program.check();
+        program.check();
+        program.recordStep("download", kDownloadQuery, pellmor::exporting::DownloadRows::kCutOff);
+        program.recordFailedStep("details", "eabl2019", kFailedQuery, kFailure);
+        const QByteArray hash =
+            QByteArray::fromStdString(program.value("SELECT ENTRY_SHA256 FROM PELLMOR_HISTORY WHERE ID = 4"));
+        const Run head = program.history({"--head"});
+        QCOMPARE(head.err, QByteArray());
+        QCOMPARE(head.out, "head: entry 4 " + hash + "\n");
+        QCOMPARE(head.exitCode, 0);
+
+        const int steps = change.contains("{steps}") ? 4 : change.contains("{step}") ? 1 : 0;
+        change.remove("{steps}").remove("{step}");
+        if (!change.isEmpty())
+            program.sql(change.toStdString());
+        for (int step = 0; step < steps; ++step)
+            program.check();
+        // As the working papers hold it, in whichever case.
+        const Run run = program.history({"--verify-chain", "--head", "4:" + QString::fromLatin1(hash.toUpper())});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.out, out);
         QCOMPARE(run.exitCode, exitCode);
@@ -369,14 +468,15 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QByteArray header = "ID,UTC_TIME,LOCAL_OFFSET,OS_USER,HOST,ACTION,DATA_TABLE,TYPE_CODE,TYPE_TEXT,QUERY_TEXT,"
                             "ROW_COUNT,CUT_OFF,DURATION_MS,SCRATCH_WRITTEN,SCRATCH_FAILED,RESULT_SHA256,FILE_PATH,"
-                            "FILE_SIZE,FILE_SHA256,OUTCOME,FAILURE,PREV_SHA256,ENTRY_SHA256";
+                            "FILE_SIZE,FILE_SHA256,OUTCOME,FAILURE,PREV_SHA256,ENTRY_SHA256,SCRATCH_SHA256";
         QByteArray record = "2,2024-03-15T00:00:00.000Z,+01:00,ben,pc2,check,eableablg1,02,\"Zwischen, \"\"ab\"\"\nlesung\","
                             "\"SELECT eableablg1.ANLAGE FROM eableablg1 GROUP BY eableablg1.ANLAGE, eableablg1.ABLESTYP "
                             "HAVING (((eableablg1.ABLESTYP) = '02'))\",1,0,1234,1,0,"
                             + QByteArray::fromStdString(program.value("SELECT RESULT_SHA256 FROM PELLMOR_HISTORY WHERE ID=2"))
                             + ",,,,,,"
                             + QByteArray::fromStdString(program.value("SELECT PREV_SHA256 || ',' || ENTRY_SHA256 "
-                                                                      "FROM PELLMOR_HISTORY WHERE ID=2"));
+                                                                      "FROM PELLMOR_HISTORY WHERE ID=2"))
+                            + ","; // no scratch digest
         if (pellmor::test::testsRunOnServer()) {
             // The server's own columns: its clock and the role that wrote the entry.
             header += ",SERVER_TIME,DB_ROLE";
@@ -397,6 +497,60 @@ private slots:
         QVERIFY2(run.out.contains(",\"'=HYPERLINK(\"\"http://x\"\")\",'@SUM(A1),"), run.out.constData());
         QVERIFY2(run.out.contains(",failed,'-2+3+cmd|' /C calc'!A0"), run.out.constData());
         QVERIFY2(run.out.contains(",+0") || run.out.contains(",-0"), run.out.constData()); // the desktop's offset
+        // A formula after a separator, which a spreadsheet splitting there
+        // would compute; a number with a decimal comma stays a number.
+        program.recordFailedStep("check", "Zähler;=1+1", "-12,5", "a,@x");
+        const Run more = program.history({"--csv"});
+        QVERIFY2(more.out.contains(",'Zähler;=1+1,,,\"-12,5\","), more.out.constData());
+        QVERIFY2(more.out.contains(",failed,\"'a,@x\""), more.out.constData());
+    }
+
+    // A value anyone may write into the trail cannot steer the terminal or
+    // turn the text around it: U+202E writes what follows backwards, U+009B
+    // opens a terminal's command as ESC [ does, U+2066 isolates.
+    void theOutputDrawsNothingOfAPlantedValue()
+    {
+        Program program;
+        // A byte that is no UTF-8 only a database file can hold.
+        const bool server = pellmor::test::testsRunOnServer();
+        program.recordFailedStep("details", "eable\u202Eg1\u009B2J", kFailedQuery, server ? "gone\u2066" : "gone\u2066 \xff");
+        program.recordStep("check\u202E", kDownloadQuery, -1);
+        const Run listed = program.history();
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.contains("| eable\\u202eg1\\u009b2J ")
+                     && listed.out.contains(server ? "| gone\\u2066\n" : "| gone\\u2066 \\xff\n")
+                     && listed.out.contains("| check\\u202e "),
+                 listed.out.constData());
+        for (const char* raw : {"\u202E", "\u009B", "\u2066", "\xff"})
+            QVERIFY2(!listed.out.contains(raw), listed.out.constData());
+        const Run verified = program.history({"--verify", "2"});
+        QCOMPARE(verified.err, QByteArray("pellmor-konf: entry 2 cannot be verified: this pellmor-konf does not know "
+                                          "which rows the step \"check\\u202e\" keeps.\n"));
+        QCOMPARE(verified.exitCode, 2);
+    }
+
+    // A query text with a NUL byte (a konf1.txt may hold one) is written as
+    // a value of its own, never into a statement's text: an entry, not a
+    // gap. The server's text holds U+FFFD in its place.
+    void aNulByteInTheQueryIsWrittenNotAGap()
+    {
+        Program program;
+        pellmor::data::HistoryEntry entry;
+        entry.action = "cross tab";
+        entry.dataTable = "eableablg1";
+        using namespace std::string_literals;
+        entry.query = "SELECT eableablg1.ANLAGE FROM eableablg1 -- a\0b'"s;
+        const pellmor::data::TrailRecord record = recordHistory(program.fx.dbAccess->ADOConnection1, entry);
+        QCOMPARE(record.failure, std::string());
+        const bool server = pellmor::test::testsRunOnServer();
+        const std::string held = server ? std::string("SELECT eableablg1.ANLAGE FROM eableablg1 -- a\uFFFDb'")
+                                        : entry.query;
+        QCOMPARE(program.value(server ? "SELECT upper(encode(convert_to(QUERY_TEXT, 'UTF8'), 'hex')) FROM PELLMOR_HISTORY"
+                                      : "SELECT hex(QUERY_TEXT) FROM PELLMOR_HISTORY"),
+                 QByteArray::fromStdString(held).toHex().toUpper().toStdString());
+        const Run chain = program.history({"--verify-chain"});
+        QCOMPARE(chain.out, QByteArray("whole: 1 entry in the chain\n"));
+        QCOMPARE(chain.exitCode, 0);
     }
 
     // The reason goes into the working papers as it was recorded, line
@@ -702,6 +856,14 @@ private slots:
         QTest::newRow("a date that does not exist")
             << QStringList{"--since", "2024-02-30"}
             << QByteArray("pellmor-konf: --since needs a date (YYYY-MM-DD) or an ISO time, not \"2024-02-30\"");
+        QTest::newRow("a head that is no ID:HASH")
+            << QStringList{"--verify-chain", "--head", "4:5f3a"}
+            << QByteArray("pellmor-konf: --head needs an entry as ID:HASH (its ID, a colon and its 64 hex digits, as "
+                          "history --head prints them), not \"4:5f3a\"");
+        QTest::newRow("the head with a filter")
+            << QStringList{"--head", "--csv"}
+            << QByteArray("pellmor-konf: --head takes the newest entry; it does not go with --verify, --since, "
+                          "--user, --action, --outcome or --csv");
         QTest::newRow("an unknown option") << QStringList{"--users", "anna"}
                                            << QByteArray("pellmor-konf: unknown option \"--users\" for history");
     }

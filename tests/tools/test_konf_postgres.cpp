@@ -465,6 +465,8 @@ private slots:
         server.exec("postgres", "GRANT CREATE ON DATABASE " + database + " TO " + role);
         const TempDir dir;
         const auto konf = dir.write("konf.ini", konfFor(tcpPairs(server, database), ";User ID=" + role + ";Password="));
+        // As the README tells: readable by its owner alone, so set-password has nothing to warn of.
+        std::filesystem::permissions(konf, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         const auto store = [&](const QByteArray& typed) {
             const Run stored = runTool({"set-password", pathText(konf)}, typed + "\n" + typed + "\n");
             QCOMPARE(stored.err, QByteArray());

@@ -42,7 +42,8 @@ struct Example {
 // test fails when the README has one that is not here, or this one that the
 // README has no more.
 constexpr Example kExamples[] = {
-    {"pellmor-konf show", "Database: opened\nTables: 7\n"},
+    // The demo's tables, the trail and the table that records where its chain starts.
+    {"pellmor-konf show", "Database: opened\nTables: 8\n"},
     {"pellmor-konf query konf1.txt --table eableablg1", "\n-- Result\nANLAGE "},
     {"pellmor-konf history --since 2024-01-01 --action check", "| check  | succeeded | eableablg1 | 01 Turnusablesung"},
     {"pellmor-konf history --outcome failed", "| details | failed  | eabl2019 |"},

@@ -2,25 +2,32 @@
 // the README tells, with an administrator and two auditors: who and when as
 // the server says, an entry written whatever the session's default, the
 // trail the administrator requires, and a verify that reads the scratch
-// tables of the role that made the entry. The entries are written by the
-// program's own trail writer, or forged with the rights an auditor has.
+// tables of the role that made the entry; the trail's lock held by another
+// role, and the server lost while an entry waits for it. The entries are
+// written by the program's own trail writer, or forged with the rights an
+// auditor has.
 #include "data/Connection.h"
 #include "data/StatementRun.h"
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "jetsql/SqlText.h"
 #include "trail/HistoryTrail.h"
+#include "engines/postgres/jet/PostgresJetFunctions.h"
 #include "trail/TrailGap.h"
 
 #include "support/PgServer.h"
+#include "support/PrivatePgServer.h"
 #include "support/ReadmeServer.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -48,8 +55,11 @@ class TestTrailPostgres : public QObject {
     std::optional<TempDir> dir;
 
     // The database with its data, the administrator's first connect, the
-    // README's rights, and the auditors alice and bob.
-    Names setUp()
+    // README's rights, and the auditors alice and bob; on the fixture's
+    // server or on one of the test alone.
+    Names setUp() { return setUpOn(server); }
+
+    Names setUpOn(const PgServer& server) const
     {
         const Names names{pellmor::test::uniqueDatabaseName()};
         server.exec("postgres", pellmor::test::forServer(readme.createDatabase, names));
@@ -65,7 +75,52 @@ class TestTrailPostgres : public QObject {
 
     std::string connectionOf(const Names& names, const std::string& auditor) const
     {
-        return server.tcpConnectionString(names.database, names.auditor(auditor), pellmor::test::kAuditorPassword);
+        return connectionOn(server, names, auditor);
+    }
+
+    static std::string connectionOn(const PgServer& on, const Names& names, const std::string& auditor)
+    {
+        return on.tcpConnectionString(names.database, names.auditor(auditor), pellmor::test::kAuditorPassword);
+    }
+
+    // Alice's connection as the program opens it.
+    static std::unique_ptr<pellmor::data::Connection> programOf(const std::string& connectionString)
+    {
+        auto connection = std::make_unique<pellmor::data::Connection>();
+        connection->setProvider("Provider=PostgreSQL");
+        connection->setConnectionString(connectionString);
+        connection->open();
+        return connection;
+    }
+
+    static pellmor::data::HistoryEntry checkEntry()
+    {
+        pellmor::data::HistoryEntry entry;
+        entry.action = "check";
+        entry.dataTable = "eableablg1";
+        entry.query = "SELECT eableablg1.anlage FROM eableablg1";
+        return entry;
+    }
+
+    // Bob takes the trail's lock, as any role may, and keeps it with his session.
+    static std::unique_ptr<pellmor::data::Engine> lockHolder(const std::string& connectionString)
+    {
+        auto bob = pellmor::data::openEngine("Provider=PostgreSQL", connectionString);
+        bob->run("SELECT pg_advisory_lock(" + std::to_string(pellmor::data::kPostgresTrailLockKey) + ")");
+        return bob;
+    }
+
+    // Waits until alice's session waits for a lock; false after 20 seconds.
+    static bool waitsForALock(const PgServer& on, const Names& names)
+    {
+        for (int tries = 0; tries < 400; ++tries) {
+            if (!on.rows(names.database, "SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND usename = "
+                                             + sqlQuoted(names.auditor("alice")))
+                     .empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     std::unique_ptr<pellmor::data::Engine> sessionOf(const Names& names, const std::string& auditor) const
@@ -191,6 +246,125 @@ private slots:
         }
         QCOMPARE(record.required, required && takesNoEntry);
         QCOMPARE(record.refusesResult(), required && !failure.isEmpty());
+    }
+
+    // Any role may take the trail's lock and keep it. Alice's entry waits a
+    // bounded time and then fails as an entry that cannot be written: the
+    // gap, and no result where the trail is required.
+    void anEntryWaitsForTheTrailsLockABoundedTime()
+    {
+        const Names names = setUp();
+        server.exec(names.database, readme.requireTrail.toStdString());
+        const auto bob = lockHolder(connectionOf(names, "bob"));
+        // Should the wait have no end, the lock ends with bob's session.
+        std::atomic<bool> done = false;
+        std::thread release([&] {
+            for (int tries = 0; tries < 300 && !done; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done)
+                server.exec(names.database, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = "
+                                                + sqlQuoted(names.auditor("bob")));
+        });
+        const auto alice = programOf(connectionOf(names, "alice"));
+        const auto started = std::chrono::steady_clock::now();
+        const pellmor::data::TrailRecord record = pellmor::data::recordHistory(*alice, checkEntry());
+        const auto waited = std::chrono::steady_clock::now() - started;
+        done = true;
+        release.join();
+        QVERIFY2(QString::fromStdString(record.failure).contains("lock timeout"), record.failure.c_str());
+        QVERIFY(record.refusesResult());
+        QVERIFY2(waited >= std::chrono::seconds(pellmor::data::kTrailLockWaitSeconds) - std::chrono::milliseconds(200)
+                     && waited < std::chrono::seconds(pellmor::data::kTrailLockWaitSeconds + 5),
+                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()).c_str());
+        QCOMPARE(server.rows(names.database, "SELECT count(*) FROM pellmor.pellmor_history"), (Rows{{"0"}}));
+        const auto gap = pellmor::data::takeTrailGap();
+        QVERIFY(gap);
+        QCOMPARE(gap->steps, 1);
+        // Once the lock is let go, the next entry goes in.
+        bob->run("SELECT pg_advisory_unlock_all()");
+        QCOMPARE(pellmor::data::recordHistory(*alice, checkEntry()).failure, std::string());
+    }
+
+    // The administrator requires the trail, and the server is lost while
+    // alice's entry waits to be written: the setting cannot be read either,
+    // and the step is taken as one whose trail is required.
+    void aServerLostDuringTheEntryWithholdsTheResult()
+    {
+        pellmor::test::PrivatePgServer own;
+        const PgServer alone = own.server();
+        const Names names = setUpOn(alone);
+        alone.exec(names.database, readme.requireTrail.toStdString());
+        const auto bob = lockHolder(connectionOn(alone, names, "bob"));
+        const auto alice = programOf(connectionOn(alone, names, "alice"));
+        std::atomic<bool> halted = false;
+        std::thread stopper([&] {
+            if (waitsForALock(alone, names)) {
+                own.halt();
+                halted = true;
+            }
+        });
+        const pellmor::data::TrailRecord record = pellmor::data::recordHistory(*alice, checkEntry());
+        stopper.join();
+        QVERIFY(halted);
+        QVERIFY(!record.failure.empty());
+        QVERIFY2(record.required, record.failure.c_str());
+        QVERIFY(record.refusesResult());
+        QVERIFY2(QString::fromStdString(record.failure)
+                     .contains("\nWhether the administrator requires the trail could not be read either, so it is "
+                               "taken as required: "),
+                 record.failure.c_str());
+    }
+
+    // The administrator's first connect after an update brings the trail of
+    // the version before up to date: the scratch digest's column, and the
+    // chain's start taken from its first entry with a hash. Its entries keep
+    // their hashes, and later ones join the chain.
+    void theTrailOfTheVersionBeforeIsUpgraded()
+    {
+        const Names names = setUp();
+        const auto alice = programOf(connectionOf(names, "alice"));
+        for (int entry = 0; entry < 2; ++entry)
+            QCOMPARE(pellmor::data::recordHistory(*alice, checkEntry()).failure, std::string());
+        server.exec(names.database, "ALTER TABLE pellmor.pellmor_history DROP COLUMN scratch_sha256;"
+                                    "ALTER TABLE pellmor.pellmor_settings DROP COLUMN chain_start;"
+                                    "COMMENT ON SCHEMA pellmor IS 'pellmor Jet functions version "
+                                        + std::to_string(pellmor::data::kPostgresJetFunctionsVersion - 1) + "'");
+        pellmor::data::openEngine("Provider=PostgreSQL", server.connectionString(names.database));
+        QCOMPARE(server.rows(names.database, "SELECT chain_start FROM pellmor.pellmor_settings"), (Rows{{"1"}}));
+        pellmor::data::HistoryEntry entry = checkEntry();
+        entry.scratchDigest = std::string(64, 'a');
+        QCOMPARE(pellmor::data::recordHistory(*alice, entry).failure, std::string());
+        QCOMPARE(server.rows(names.database, "SELECT id, scratch_sha256 IS NOT NULL FROM pellmor.pellmor_history "
+                                             "ORDER BY id"),
+                 (Rows{{"1", "f"}, {"2", "f"}, {"3", "t"}}));
+        const Run chain = runTool({"history", pathText(administratorKonf(names)), "--verify-chain"});
+        QCOMPARE(chain.out, QByteArray("whole: 3 entries in the chain\n"));
+        QCOMPARE(chain.exitCode, 0);
+    }
+
+    // The trigger records the chain's start with its owner's rights; an
+    // auditor can neither set the start nor put the trigger's function to
+    // work on a table of her own.
+    void theChainsStartIsTheTriggersAlone()
+    {
+        const Names names = setUp();
+        const auto alice = sessionOf(names, "alice");
+        alice->prepareScratchTable("TMP1");
+        alice->run("CREATE TABLE planted (id bigint)");
+        for (const char* statement : {"UPDATE pellmor.pellmor_settings SET chain_start = 5",
+                                      "CREATE TRIGGER planted BEFORE INSERT ON planted FOR EACH ROW EXECUTE FUNCTION "
+                                      "pellmor._trail_entry()"}) {
+            try {
+                alice->run(statement);
+                QFAIL(statement);
+            } catch (const pellmor::data::DbError& error) {
+                QVERIFY2(QString(error.what()).contains("permission denied"), error.what());
+            }
+        }
+        QCOMPARE(server.rows(names.database, "SELECT chain_start FROM pellmor.pellmor_settings"), (Rows{{"<null>"}}));
+        QCOMPARE(pellmor::data::recordHistory(*programOf(connectionOf(names, "bob")), checkEntry()).failure,
+                 std::string());
+        QCOMPARE(server.rows(names.database, "SELECT chain_start FROM pellmor.pellmor_settings"), (Rows{{"1"}}));
     }
 
     // Bob's check read his TMP1; alice has her own. The administrator and

@@ -137,31 +137,44 @@ private slots:
 
     // Removing the newest entries leaves a shorter chain that is whole: the
     // desktop remembers the newest entry it wrote, and the next start says
-    // once when it is gone or no longer the one written.
+    // once when it is gone or no longer the one written. It looks for it
+    // before each entry too: a change made while the program is open is not
+    // taken into the chain unnoticed by the next entry.
     void theNextStartFindsTheNewestEntriesGone_data()
     {
         QTest::addColumn<QString>("tampering");
+        QTest::addColumn<int>("stepsAfter"); // steps taken after the change, before the program ends
         QTest::addColumn<QString>("notice");
-        QTest::newRow("untouched") << "" << "";
-        QTest::newRow("the tail cut off")
-            << "DELETE FROM PELLMOR_HISTORY WHERE ID >= 2"
-            << "notice:The audit trail has lost entries: entry 3, the newest this desktop wrote, is no longer in it. "
-               "Entries were removed.";
+        const QString lost = "notice:The audit trail has lost entries: entry 3, the newest this desktop wrote, is no "
+                             "longer in it. Entries were removed.";
+        const QString changed = "notice:The audit trail has been changed: entry 3, the newest this desktop wrote, is "
+                                "no longer the entry written.";
+        QTest::newRow("untouched") << "" << 0 << "";
+        QTest::newRow("untouched, a step later") << "" << 1 << "";
+        QTest::newRow("the tail cut off") << "DELETE FROM PELLMOR_HISTORY WHERE ID >= 2" << 0 << lost;
         QTest::newRow("the newest entry written anew")
-            << "UPDATE PELLMOR_HISTORY SET ENTRY_SHA256 = PREV_SHA256 WHERE ID = 3"
-            << "notice:The audit trail has been changed: entry 3, the newest this desktop wrote, is no longer the "
-               "entry written.";
+            << "UPDATE PELLMOR_HISTORY SET ENTRY_SHA256 = PREV_SHA256 WHERE ID = 3" << 0 << changed;
+        QTest::newRow("the tail cut off while the program is open, then a step")
+            << "DELETE FROM PELLMOR_HISTORY WHERE ID >= 2" << 1 << lost;
+        QTest::newRow("the newest entry edited while the program is open, then two steps")
+            << "UPDATE PELLMOR_HISTORY SET ROW_COUNT = 7, ENTRY_SHA256 = PREV_SHA256 WHERE ID = 3" << 2 << changed;
     }
 
     void theNextStartFindsTheNewestEntriesGone()
     {
         QFETCH(QString, tampering);
+        QFETCH(int, stepsAfter);
         QFETCH(QString, notice);
         Day day;
         for (int step = 0; step < 3; ++step)
             day.program.check->ButtonCheckClick();
         if (!tampering.isEmpty())
             pellmor::test::runSql(day.program.database, tampering.toStdString());
+        for (int step = 0; step < stepsAfter; ++step)
+            day.program.check->ButtonCheckClick();
+        // The steps' entries were written all the same.
+        QCOMPARE(queryRows(day.program.database, "SELECT count(*) FROM PELLMOR_HISTORY WHERE ID > 3").at(0).at(0),
+                 std::to_string(tampering.startsWith("DELETE") ? 0 : stepsAfter));
         QVERIFY(restart(day.program));
         QCOMPARE(day.program.desktop.journal, notice.isEmpty() ? QStringList() : QStringList{notice});
         // Said once.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 
 namespace pellmor::konf {
@@ -45,6 +46,17 @@ std::string outcome(const std::string& text)
     return text;
 }
 
+// "7:5F3A…" gives entry 7 with its hash in lower case.
+TrailHead headOf(const std::string& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([1-9][0-9]{0,17}):([0-9a-fA-F]{64})$"));
+    const QRegularExpressionMatch match = form.match(QString::fromStdString(text));
+    if (!match.hasMatch())
+        throw ArgumentError("--head needs an entry as ID:HASH (its ID, a colon and its 64 hex digits, as history "
+                            "--head prints them), not \"" + text + "\"");
+    return {match.captured(1).toLongLong(), match.captured(2).toLower().toStdString()};
+}
+
 } // namespace
 
 std::optional<std::string> utcTimeSince(const std::string& text)
@@ -73,6 +85,9 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
     std::optional<std::string> since;
     std::optional<std::string> verify;
     std::optional<std::string> timeout;
+    std::optional<std::string> head;
+    // With --verify-chain, --head names the head to find; alone it asks for it.
+    const bool headTakesValue = std::find(words.begin(), words.end(), "--verify-chain") != words.end();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--since") {
@@ -94,6 +109,12 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
             if (parsed.verifyChain)
                 throw ArgumentError("--verify-chain given twice");
             parsed.verifyChain = true;
+        } else if (word == "--head" && headTakesValue) {
+            takeOptionValue(head, words, i);
+        } else if (word == "--head") {
+            if (parsed.printHead)
+                throw ArgumentError("--head given twice");
+            parsed.printHead = true;
         } else if (word == "--csv") {
             if (parsed.csv)
                 throw ArgumentError("--csv given twice");
@@ -111,6 +132,11 @@ HistoryArguments parseHistoryArguments(const std::vector<std::string>& words)
     }
     if (parsed.verifyChain && (verify || since || parsed.user || parsed.action || parsed.outcome || parsed.csv))
         throw ArgumentError("--verify-chain takes the whole trail; it does not go with --verify, --since, --user, "
+                            "--action, --outcome or --csv");
+    if (head)
+        parsed.head = headOf(*head);
+    if (parsed.printHead && (verify || since || parsed.user || parsed.action || parsed.outcome || parsed.csv))
+        throw ArgumentError("--head takes the newest entry; it does not go with --verify, --since, --user, "
                             "--action, --outcome or --csv");
     if (verify) {
         if (since || parsed.user || parsed.action || parsed.outcome || parsed.csv)

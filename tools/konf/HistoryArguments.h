@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ReadOnlyUnit.h"
+#include "TrailChainCheck.h"
 
 #include <filesystem>
 #include <optional>
@@ -24,12 +25,16 @@ struct HistoryArguments {
     // How long one statement of the verify may take on a server.
     int verifySeconds = kVerifySeconds;
     bool verifyChain = false;
+    // --head alone: print the newest entry's ID and hash.
+    bool printHead = false;
+    // --verify-chain --head ID:HASH: the chain must still hold that entry.
+    std::optional<TrailHead> head;
 };
 
 // KONF (standing alone or as --konf KONF), --since DATE, --user U, --action A,
 // --outcome succeeded|failed and --csv in any order, each at most once; or
-// KONF, --verify ID and --timeout SECONDS; or KONF and --verify-chain. Throws ArgumentError for
-// anything else.
+// KONF, --verify ID and --timeout SECONDS; or KONF and --verify-chain [--head
+// ID:HASH]; or KONF and --head. Throws ArgumentError for anything else.
 HistoryArguments parseHistoryArguments(const std::vector<std::string>& words);
 
 // --since's value as the trail's UTC_TIME is written: a date (YYYY-MM-DD) is

@@ -1,5 +1,6 @@
 // history [FILE] [--since DATE] [--user U] [--action A] [--outcome O] [--csv],
-// history [FILE] --verify ID and history [FILE] --verify-chain: the audit
+// history [FILE] --verify ID, history [FILE] --verify-chain [--head ID:HASH]
+// and history [FILE] --head: the audit
 // trail of the database that a konf.ini names (FILE or --konf FILE as for
 // show, by default the one the program reads), listed for the working
 // papers, one entry's query run again to show whether today's data still
@@ -94,13 +95,27 @@ int verify(data::Engine& engine, long long id, int seconds)
     return verifyTrailEntry(engine, entry, id, seconds);
 }
 
-int verifyChain(data::Engine& engine)
+int verifyChain(data::Engine& engine, const std::optional<TrailHead>& head)
 {
-    if (!trailExists(engine)) {
+    const std::optional<long long> start = readChainStart(engine);
+    const bool exists = trailExists(engine);
+    // A trail dropped as a whole is no empty trail when its start or its
+    // head was recorded.
+    if (!exists && !start && !head) {
         writeLine(stdout, kEmptyTrail);
         return 0;
     }
-    return verifyTrailChain(stdout, readTrail(engine));
+    return verifyTrailChain(stdout, exists ? readTrail(engine) : Trail(), start, head);
+}
+
+int printHead(data::Engine& engine)
+{
+    const Trail trail = trailExists(engine) ? readTrail(engine) : Trail();
+    if (trail.size() == 0) {
+        writeLine(stdout, kEmptyTrail);
+        return 0;
+    }
+    return printTrailHead(stdout, trail);
 }
 
 } // namespace
@@ -130,7 +145,9 @@ int runHistory(const std::vector<std::string>& words, const ProgramKonf& program
     if (arguments.verifyId)
         return verify(connection.engine(), *arguments.verifyId, arguments.verifySeconds);
     if (arguments.verifyChain)
-        return verifyChain(connection.engine());
+        return verifyChain(connection.engine(), arguments.head);
+    if (arguments.printHead)
+        return printHead(connection.engine());
     return list(connection.engine(), arguments);
 }
 

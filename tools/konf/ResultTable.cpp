@@ -71,27 +71,6 @@ std::string countLine(const data::Snapshot& result)
 
 } // namespace
 
-std::string oneLineText(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
-            out += code;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void printResult(std::FILE* stream, const data::Snapshot& result)
 {
     std::vector<std::vector<std::string>> lines;

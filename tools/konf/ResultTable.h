@@ -16,13 +16,9 @@ inline constexpr const char* kNullText = "<null>";
 
 void printResult(std::FILE* stream, const data::Snapshot& result);
 
-// A text on one line of the terminal: a line break or tab written as an
-// escape ("\n", "\t"), any other control character, which a terminal would
-// act on (an escape sequence), as its code ("\x1b").
-std::string oneLineText(std::string_view text);
-
 // Lines of cells aligned in columns with " | " between them; the first line
-// is the heading, followed by a rule. Each cell is written as oneLineText.
+// is the heading, followed by a rule. Each cell is written as oneLineText
+// (Output.h).
 void printAlignedTable(std::FILE* stream, const std::vector<std::vector<std::string>>& lines);
 
 } // namespace pellmor::konf

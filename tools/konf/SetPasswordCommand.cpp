@@ -4,11 +4,17 @@
 // terminal does not show and that copying would lose.
 #include "Commands.h"
 #include "FileReplacement.h"
+#include "KonfPermissions.h"
 #include "Output.h"
 #include "PasswordPrompt.h"
 
+#include "config/ProfileFile.h"
+#include "config/Settings.h"
 #include "config/StoredPassword.h"
 #include "config/TextDecoding.h"
+
+#include <cstdio>
+#include <optional>
 
 namespace pellmor::konf {
 
@@ -31,6 +37,13 @@ int runSetPassword(const std::vector<std::string>& arguments)
     }
     replaceFile(file, result.value());
     writeLine(stdout, "The password is stored in " + file.string() + ".");
+    // The stored form is only scrambled: as show does, say so of a file that
+    // others than its owner may read.
+    const config::SettingsRead stored = config::readSettings(config::ProfileFile::load(file));
+    if (const std::optional<std::string> warning = readableByOthersWarning(file, stored.settings)) {
+        std::fflush(stdout);
+        writeLine(stderr, "pellmor-konf: " + *warning);
+    }
     return 0;
 }
 

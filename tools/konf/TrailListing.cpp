@@ -3,6 +3,7 @@
 #include "Output.h"
 #include "ResultTable.h"
 
+#include "export/SpreadsheetFormula.h"
 #include "jetsql/SqlText.h"
 
 #include <charconv>
@@ -125,37 +126,11 @@ void printTrailTable(std::FILE* stream, const Trail& trail)
                                             : ""));
 }
 
-namespace {
-
-// A number, a time or an offset ("-3", "+01:00"): a spreadsheet reads it as
-// the value it is, never as a formula.
-bool plainValue(std::string_view value)
-{
-    std::size_t at = value.front() == '+' || value.front() == '-' ? 1 : 0;
-    if (at >= value.size() || value[at] < '0' || value[at] > '9')
-        return false;
-    for (; at < value.size(); ++at)
-        if ((value[at] < '0' || value[at] > '9') && value[at] != '.' && value[at] != ':')
-            return false;
-    return true;
-}
-
-// Anyone may write into the trail; a cell a spreadsheet would take for a
-// formula (=, +, -, @, or a tab or line break first) gets a leading
-// apostrophe, which shows it as the text it is.
-std::string withoutFormula(std::string_view value)
-{
-    if (value.empty() || std::string_view("=+-@\t\r\n").find(value.front()) == std::string_view::npos
-        || plainValue(value))
-        return std::string(value);
-    return "'" + std::string(value);
-}
-
-} // namespace
-
 std::string csvField(std::string_view value)
 {
-    const std::string guarded = withoutFormula(value);
+    // Anyone may write into the trail: a cell a spreadsheet would take for a
+    // formula is written as text.
+    const std::string guarded = exporting::withoutFormula(value);
     // A field in quotes, inner ones doubled, is quoted as SQL quotes a name.
     if (guarded.find_first_of(",\"\r\n") == std::string::npos)
         return guarded;

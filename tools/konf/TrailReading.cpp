@@ -109,4 +109,24 @@ Trail readTrailEntry(data::Engine& engine, long long id)
     return Trail(*runRequired(engine, trailSelect(engine) + " WHERE ID = " + std::to_string(id)));
 }
 
+std::optional<long long> readChainStart(data::Engine& engine)
+{
+    // A database file whose trail began before the start was kept has no
+    // table for it until its next entry.
+    if (!onServer(engine)
+        && data::firstValue(engine, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = "
+                                    "lower('" + std::string(data::kTrailChainTable) + "')")
+               == "0")
+        return std::nullopt;
+    const std::string start = data::firstValue(engine, data::trailChainStartQuery(engine.kind()));
+    if (start.empty())
+        return std::nullopt;
+    try {
+        return std::stoll(start);
+    } catch (const std::exception&) {
+        throw data::DbError(data::ErrorKind::Other, 0, "the start of the chain is recorded as \"" + start
+                                                           + "\", which is no entry's ID");
+    }
+}
+
 } // namespace pellmor::konf

@@ -49,5 +49,7 @@ bool trailExists(data::Engine& engine);
 Trail readTrail(data::Engine& engine);
 // The entry with the ID, or an empty Trail.
 Trail readTrailEntry(data::Engine& engine, long long id);
+// The ID of the entry the chain was recorded to start at, when one was.
+std::optional<long long> readChainStart(data::Engine& engine);
 
 } // namespace pellmor::konf

@@ -98,11 +98,12 @@ int reportFailedRun(data::Engine& engine, long long id, const std::string& table
     if (table.empty())
         why = "its query fails today";
     else if (!tableListed(engine, table))
-        why = "its data table \"" + table + "\" no longer exists";
+        why = "its data table \"" + oneLineText(table) + "\" no longer exists";
     else
-        why = "its query on the data table \"" + table + "\" fails today";
+        why = "its query on the data table \"" + oneLineText(table) + "\" fails today";
     std::fflush(stdout);
-    writeLine(stderr, "pellmor-konf: entry " + std::to_string(id) + " cannot be run again: " + why + ": " + reason);
+    writeLine(stderr, "pellmor-konf: entry " + std::to_string(id) + " cannot be run again: " + why + ": "
+                          + oneLineText(reason));
     return 1;
 }
 
@@ -146,16 +147,17 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int
     // A failed step produced no result to compare with; running its query
     // now would prove nothing about what the auditor saw then.
     if (entry.value(0, "OUTCOME") == data::kOutcomeFailed)
-        return cannotVerify(id, "the step \"" + action + "\" failed then: "
+        return cannotVerify(id, "the step \"" + oneLineText(action) + "\" failed then: "
                                     + oneLineText(entry.value(0, "FAILURE").value_or("no reason recorded")));
     if (!query)
-        return cannotVerify(id, "it records no query (the step \"" + action + "\" ran none)");
+        return cannotVerify(id, "it records no query (the step \"" + oneLineText(action) + "\" ran none)");
     if (!digestThen)
         return cannotVerify(id, "it records no digest of its result (its query failed then)");
     if (!rowsThen)
         return cannotVerify(id, "it records no row count");
     if (!rowsKept)
-        return cannotVerify(id, "this pellmor-konf does not know which rows the step \"" + action + "\" keeps");
+        return cannotVerify(id, "this pellmor-konf does not know which rows the step \"" + oneLineText(action)
+                                    + "\" keeps");
     const jetsql::ReadOnlyQuery readOnly = readOnlyText(*query);
     if (!readOnly.refusal.empty())
         return cannotVerify(id, oneLineText(readOnly.refusal));
@@ -164,9 +166,10 @@ int verifyTrailEntry(data::Engine& engine, const Trail& entry, long long id, int
     if (const std::string refusal = scratchTableRefusal(engine, readOnly.tables, role); !refusal.empty())
         return cannotVerify(id, refusal);
 
-    writeLine(stdout, "Entry " + std::to_string(id) + ": " + action + (table.empty() ? "" : " on " + table)
-                          + ", recorded " + entry.value(0, "UTC_TIME").value_or("at an unknown time") + ", "
-                          + rowsText(*rowsThen) + ", digest " + *digestThen);
+    writeLine(stdout, "Entry " + std::to_string(id) + ": " + oneLineText(action)
+                          + (table.empty() ? "" : " on " + oneLineText(table)) + ", recorded "
+                          + oneLineText(entry.value(0, "UTC_TIME").value_or("at an unknown time")) + ", "
+                          + rowsText(*rowsThen) + ", digest " + oneLineText(*digestThen));
     std::unique_ptr<data::Snapshot> now;
     std::string failure;
     std::string refusal;

@@ -44,9 +44,9 @@ namespace {
 //   alone, and a crosstab's pivot or headings may be numbers or dates.)
 
 // Any numbers, so that two programs of this kind take the same locks; a
-// lock ends with the transaction. One guards the install, one the trail.
+// lock ends with the transaction. This one guards the install; the trail's
+// is kPostgresTrailLockKey.
 constexpr std::string_view kLockKey = "7206283516744190283";
-constexpr std::string_view kTrailLockKey = "7206283516744190284";
 
 struct Spread {
     std::string_view name;
@@ -285,31 +285,53 @@ std::string hashedValue(const HashedColumn& column)
     return field;
 }
 
+// A column hashed only when it holds a value has no line for NULL.
+std::string hashedLine(const HashedColumn& column)
+{
+    const std::string line = "pellmor._trail_field('" + std::string(column.name) + "', " + hashedValue(column) + ")";
+    if (column.hashedWhenNull)
+        return line;
+    return "CASE WHEN NEW." + std::string(column.name) + " IS NULL THEN '' ELSE " + line + " END";
+}
+
 // Each entry gets its ID, the server's clock, the role of the session and
 // its place in the chain here, one writer at a time, whatever the desktop
 // sent: an auditor may add entries but cannot bypass the trigger of a table
 // she does not own. READ COMMITTED is required so that each entry sees the
 // newest one committed before it took the lock.
+// The first entry of the chain also records itself as the chain's start in
+// the settings, which only their owner may change: so the function runs
+// with its owner's rights (SECURITY DEFINER). Nobody else may attach it to
+// a table (EXECUTE is revoked; firing a trigger needs no EXECUTE), it works
+// only on the trail's own table, and its names resolve in pg_catalog and the
+// schema pellmor alone, which no auditor can create in: session_user stays
+// the role that logged in.
 std::string trailTriggerFunction()
 {
     std::string input = "'" + std::string(kHistoryChainHeading) + "' || chr(10) || NEW.PREV_SHA256 || chr(10)";
     for (const HashedColumn& column : historyHashedColumns(EngineKind::Postgres))
-        input += " || pellmor._trail_field('" + std::string(column.name) + "', " + hashedValue(column) + ")";
+        input += " || " + hashedLine(column);
     return "CREATE OR REPLACE FUNCTION pellmor._trail_entry() RETURNS trigger LANGUAGE plpgsql "
-           "SET search_path = pg_catalog AS $body$\n"
+           "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$\n"
            "DECLARE last_id bigint; last_hash text;\n"
            "BEGIN\n"
+           "  IF TG_RELID <> 'pellmor.pellmor_history'::regclass THEN\n"
+           "    RAISE EXCEPTION 'the audit trail''s trigger serves the table pellmor.pellmor_history alone';\n"
+           "  END IF;\n"
            "  IF current_setting('transaction_isolation') <> 'read committed' THEN\n"
            "    RAISE EXCEPTION 'an entry of the audit trail is written in a READ COMMITTED transaction, not in %', "
            "current_setting('transaction_isolation');\n"
            "  END IF;\n"
-           "  PERFORM pg_advisory_xact_lock(" + std::string(kTrailLockKey) + ");\n"
+           "  PERFORM pg_advisory_xact_lock(" + std::to_string(kPostgresTrailLockKey) + ");\n"
            "  SELECT h.ID, h.ENTRY_SHA256 INTO last_id, last_hash FROM pellmor.PELLMOR_HISTORY h "
            "ORDER BY h.ID DESC LIMIT 1;\n"
            "  NEW.ID := coalesce(last_id, 0) + 1;\n"
            "  NEW.SERVER_TIME := clock_timestamp();\n"
            "  NEW.DB_ROLE := session_user;\n"
            "  NEW.PREV_SHA256 := coalesce(last_hash, '" + std::string(kHistoryChainStart) + "');\n"
+           "  IF last_hash IS NULL THEN\n"
+           "    UPDATE " + std::string(kTrailSettingsTable) + " SET CHAIN_START = NEW.ID WHERE CHAIN_START IS NULL;\n"
+           "  END IF;\n"
            "  NEW.ENTRY_SHA256 := encode(sha256(convert_to(" + input + ", 'UTF8')), 'hex');\n"
            "  RETURN NEW;\n"
            "END\n"
@@ -331,6 +353,7 @@ std::vector<std::string> buildTrailStatements()
                      "LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN name || CASE WHEN v IS NULL THEN ':-' "
                      "ELSE ':' || octet_length(convert_to(v, 'UTF8'))::text || ':' || v END || chr(10)");
     out.push_back(trailTriggerFunction());
+    out.emplace_back("REVOKE ALL ON FUNCTION pellmor._trail_entry() FROM PUBLIC");
     out.emplace_back("DROP TRIGGER IF EXISTS pellmor_trail_entry ON pellmor.PELLMOR_HISTORY");
     out.emplace_back("CREATE TRIGGER pellmor_trail_entry BEFORE INSERT ON pellmor.PELLMOR_HISTORY "
                      "FOR EACH ROW EXECUTE FUNCTION pellmor._trail_entry()");
@@ -341,7 +364,11 @@ std::vector<std::string> buildTrailStatements()
         columns += (columns.empty() ? "" : ", ") + column;
     out.push_back("GRANT INSERT (" + columns + ") ON pellmor.PELLMOR_HISTORY TO PUBLIC");
     out.push_back(trailSettingsTableSql());
+    out.push_back("ALTER TABLE " + std::string(kTrailSettingsTable) + " ADD COLUMN IF NOT EXISTS CHAIN_START bigint");
     out.push_back("INSERT INTO " + std::string(kTrailSettingsTable) + " DEFAULT VALUES ON CONFLICT DO NOTHING");
+    // A trail whose chain began before its start was recorded starts at its
+    // first entry with a hash.
+    out.push_back(trailChainStartFromEntriesSql(EngineKind::Postgres));
     out.push_back("REVOKE ALL ON " + std::string(kTrailSettingsTable) + " FROM PUBLIC");
     out.push_back("GRANT SELECT ON " + std::string(kTrailSettingsTable) + " TO PUBLIC");
     return out;

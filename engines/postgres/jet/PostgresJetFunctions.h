@@ -20,7 +20,11 @@
 namespace pellmor::data {
 
 // The version of the functions this program brings; raise it with every change of their SQL.
-inline constexpr int kPostgresJetFunctionsVersion = 8;
+inline constexpr int kPostgresJetFunctionsVersion = 9;
+
+// The advisory lock that the trail's trigger takes for each entry, so that
+// entries join the chain one at a time; held until the entry's unit ends.
+inline constexpr long long kPostgresTrailLockKey = 7206283516744190284LL;
 
 // Runs one statement and gives the first column of its first row as text (nothing for no row or
 // NULL); throws on failure.

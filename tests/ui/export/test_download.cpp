@@ -100,6 +100,15 @@ private slots:
         QTest::newRow("quotation mark") << "5\" Zähler" << "\"5\"\" Zähler\"";
         QTest::newRow("line feed") << "a\nb" << "\"a\nb\"";
         QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
+        // A value a spreadsheet would compute gets an apostrophe; a number stays one.
+        QTest::newRow("a formula") << "=HYPERLINK(\"http://x\")" << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("a formula after a separator") << "Zähler;=1+1" << "\"'Zähler;=1+1\"";
+        QTest::newRow("a formula after a comma") << "Zähler,@SUM(A1)" << "'Zähler,@SUM(A1)";
+        QTest::newRow("a command") << "-2+3+cmd|' /C calc'!A0" << "'-2+3+cmd|' /C calc'!A0";
+        QTest::newRow("a tab first") << "\t=1" << "'\t=1";
+        QTest::newRow("a negative number") << "-5" << "-5";
+        QTest::newRow("a negative decimal") << "-12,5" << "-12,5";
+        QTest::newRow("a tab between words") << "a\tb" << "a\tb";
     }
 
     void quotesOnlyWhatWouldBreakALine()
