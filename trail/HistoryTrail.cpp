@@ -159,13 +159,13 @@ Written appendToServer(Engine& engine, const std::vector<HashedField>& desktop)
     return {std::stoll(id), firstRowText(row.get(), 1), std::nullopt};
 }
 
-Written writeEntry(Engine& engine, const HistoryEntry& entry, const std::string& databaseKey)
+// The unit an entry is written in. READ WRITE whatever the session's
+// default: a session set to read only must not keep a step out of the trail.
+void openEntryUnit(Engine& engine)
 {
     if (engine.inBatch())
         throw DbError(ErrorKind::Other, 0, "another unit of writes was still open");
     const bool server = engine.kind() == EngineKind::Postgres;
-    // READ WRITE whatever the session's default: a session set to read only
-    // must not keep a step out of the trail.
     engine.run(server ? "BEGIN READ WRITE ISOLATION LEVEL READ COMMITTED" : "BEGIN IMMEDIATE");
     try {
         if (server) {
@@ -176,19 +176,56 @@ Written writeEntry(Engine& engine, const HistoryEntry& entry, const std::string&
             engine.run(historyTableSql(engine.kind()));
             addMissingColumns(engine);
         }
-        // Checked before each entry, not only at start: an edit made while
-        // the program is open would otherwise be taken into the chain.
-        std::optional<std::string> newestLost;
-        if (!databaseKey.empty())
-            newestLost = newestEntryLost(engine, databaseKey);
-        const std::vector<HashedField> desktop = desktopFields(entry, engine.kind());
-        Written written = server ? appendToServer(engine, desktop) : appendToFile(engine, desktop);
-        written.newestLost = std::move(newestLost);
+    } catch (...) {
+        ignoringErrors("undo the unit of the trail's entry", [&] { engine.rollbackBatch(); });
+        throw;
+    }
+}
+
+// The entry, in the open unit.
+Written appendEntry(Engine& engine, const HistoryEntry& entry, const std::string& databaseKey)
+{
+    // Checked before each entry, not only at start: an edit made while
+    // the program is open would otherwise be taken into the chain.
+    std::optional<std::string> newestLost;
+    if (!databaseKey.empty())
+        newestLost = newestEntryLost(engine, databaseKey);
+    const std::vector<HashedField> desktop = desktopFields(entry, engine.kind());
+    Written written = engine.kind() == EngineKind::Postgres ? appendToServer(engine, desktop)
+                                                            : appendToFile(engine, desktop);
+    written.newestLost = std::move(newestLost);
+    return written;
+}
+
+Written writeEntry(Engine& engine, const HistoryEntry& entry, const std::string& databaseKey)
+{
+    openEntryUnit(engine);
+    try {
+        Written written = appendEntry(engine, entry, databaseKey);
         engine.commitBatch();
         return written;
     } catch (...) {
         ignoringErrors("undo the unit of the trail's entry", [&] { engine.rollbackBatch(); });
         throw;
+    }
+}
+
+std::string databaseKeyOf(Engine& engine)
+{
+    std::string databaseKey;
+    ignoringErrors("name the database of the audit trail", [&] { databaseKey = trailDatabaseKey(engine); });
+    return databaseKey;
+}
+
+// What the desktop keeps of an entry it wrote: the newest, unless the one
+// before it was lost, which the next start is to tell.
+void keepNewest(const Written& written, const std::string& databaseKey)
+{
+    if (written.newestLost) {
+        // Left as remembered, so that the next start tells the auditor.
+        logIgnoredError("write the entry after the newest this desktop wrote", std::runtime_error(*written.newestLost));
+    } else if (!databaseKey.empty()) {
+        rememberNewestEntry(databaseKey, written.id, written.hash);
     }
 }
 
@@ -224,20 +261,11 @@ TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry)
         return {};
     Engine& engine = connection.engine();
     try {
-        std::string databaseKey;
-        ignoringErrors("name the database of the audit trail", [&] { databaseKey = trailDatabaseKey(engine); });
-        const Written written = writeEntry(engine, entry, databaseKey);
-        if (written.newestLost) {
-            // Left as remembered, so that the next start tells the auditor.
-            logIgnoredError("write the entry after the newest this desktop wrote",
-                            std::runtime_error(*written.newestLost));
-        } else if (!databaseKey.empty()) {
-            rememberNewestEntry(databaseKey, written.id, written.hash);
-        }
+        const std::string databaseKey = databaseKeyOf(engine);
+        keepNewest(writeEntry(engine, entry, databaseKey), databaseKey);
         return {};
     } catch (const std::exception& error) {
-        logIgnoredError("record the step in the audit trail", error);
-        rememberTrailGap(error.what());
+        entryNotWritten(error);
         TrailRecord record{error.what(), false};
         try {
             record.required = trailRequired(engine);
@@ -252,6 +280,30 @@ TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry)
         }
         return record;
     }
+}
+
+void beginUnitForEntry(Engine& engine) { openEntryUnit(engine); }
+
+EntryInUnit appendEntryInUnit(Engine& engine, const HistoryEntry& entry)
+{
+    EntryInUnit pending;
+    pending.databaseKey = databaseKeyOf(engine);
+    const Written written = appendEntry(engine, entry, pending.databaseKey);
+    pending.id = written.id;
+    pending.hash = written.hash;
+    pending.newestLost = written.newestLost;
+    return pending;
+}
+
+void entryCommitted(const EntryInUnit& entry)
+{
+    keepNewest({entry.id, entry.hash, entry.newestLost}, entry.databaseKey);
+}
+
+void entryNotWritten(const std::exception& why)
+{
+    logIgnoredError("record the step in the audit trail", why);
+    rememberTrailGap(why.what());
 }
 
 } // namespace pellmor::data

@@ -8,6 +8,8 @@
 #include "digest/ResultDigest.h"
 
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,24 @@ struct TrailRecord {
 TrailRecord recordHistory(Connection& connection, const HistoryEntry& entry);
 
 inline constexpr int kTrailLockWaitSeconds = 5;
+
+// An entry written last in a unit of the caller's, for a step whose writes
+// stand or fall with its entry (the scratch rewrite of a step whose trail
+// the administrator requires): beginUnitForEntry opens the unit as the
+// entry's own would be; appendEntryInUnit writes the entry in it, throwing
+// what keeps it out, before the caller commits; then entryCommitted, or
+// entryNotWritten when the entry or the unit failed (logged, and the gap
+// remembered for the next start).
+struct EntryInUnit {
+    long long id = 0;
+    std::string hash;
+    std::string databaseKey;
+    std::optional<std::string> newestLost;
+};
+void beginUnitForEntry(Engine& engine);
+EntryInUnit appendEntryInUnit(Engine& engine, const HistoryEntry& entry);
+void entryCommitted(const EntryInUnit& entry);
+void entryNotWritten(const std::exception& why);
 
 // Whether the administrator requires the trail on this database: never on a
 // database file; on a server as its setting says (not when the trail's

@@ -50,7 +50,12 @@ std::optional<std::string> recordShownStep(const data::HistoryEntry& entry)
     const data::TrailRecord record = data::recordHistory(DbAccess->ADOConnection1, entry);
     if (!record.refusesResult())
         return std::nullopt;
-    return "The audit trail is required, and this step could not be recorded in it: " + record.failure;
+    return requiredTrailRefusal(record.failure);
+}
+
+std::string requiredTrailRefusal(const std::string& reason)
+{
+    return "The audit trail is required, and this step could not be recorded in it: " + reason;
 }
 
 } // namespace pellmor::ui

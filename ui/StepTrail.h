@@ -36,4 +36,8 @@ void recordStep(const data::HistoryEntry& entry);
 // the entry could not be written, the reason the step's result is not shown.
 [[nodiscard]] std::optional<std::string> recordShownStep(const data::HistoryEntry& entry);
 
+// Why a step's result is not shown when the trail is required and its entry
+// could not be written for this reason.
+std::string requiredTrailRefusal(const std::string& reason);
+
 } // namespace pellmor::ui

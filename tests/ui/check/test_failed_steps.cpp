@@ -301,14 +301,16 @@ private slots:
         QFETCH(QString, fixedText);
         Program run;
         // The steps before the one tried are recorded as ever.
-        if (step != "check")
-            run.runCheck();
-        if (step == "second cross tab" || step == "download") {
+        run.runCheck();
+        if (step != "check" && step != "details") {
             QVERIFY(showActive(*run.program.crossTab));
             click(run.program.crossTab->ButtonShow);
             run.program.desktop.notices.clear();
         }
+        // A refused step has not rewritten its scratch table first.
+        const std::string scratch = step == "check" || step == "details" ? "tmp1" : "tmp2";
         pellmor::test::runSql(run.program.database,
+                              "INSERT INTO " + scratch + " VALUES ('kept before');"
                               "UPDATE pellmor.pellmor_settings SET trail_required = true;"
                               "ALTER TABLE pellmor.pellmor_history ADD CONSTRAINT full_up CHECK (false) NOT VALID");
         int rowsShown = -1;
@@ -345,6 +347,9 @@ private slots:
                  qPrintable(reason));
         QCOMPARE(rowsShown, 0);
         QCOMPARE(run.program.desktop.notices, QStringList()); // no "completed"
+        QCOMPARE(pellmor::test::queryRows(run.program.database,
+                                          "SELECT count(*) FROM " + scratch + " WHERE anlage = 'kept before'"),
+                 (std::vector<std::vector<std::string>>{{"1"}}));
     }
 
     void aDownloadTheEngineRefusesWritesNoFile()
