@@ -11,6 +11,8 @@
 #include "engines/ProgramTables.h"
 
 #include <algorithm>
+#include <future>
+#include <numeric>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -140,14 +142,33 @@ private:
     std::optional<Batch> batch_;
 };
 
+void withdrawDropAndCreate(Dataset& scratch, const std::string& table, const ScratchStamping& stamping)
+{
+    if (stamping.withdraw)
+        ignoringErrors("withdraw the note of who wrote the scratch table", stamping.withdraw);
+    sendStatement(scratch, "DROP TABLE " + table);
+    sendStatement(scratch, "CREATE TABLE " + table + " " + scratchTableColumns(kScratchColumn));
+}
+
 void dropAndCreate(Dataset& scratch, const std::string& table, const ScratchStamping& stamping,
                    const WholeRewrite* whole)
 {
     if (!whole) {
-        if (stamping.withdraw)
-            ignoringErrors("withdraw the note of who wrote the scratch table", stamping.withdraw);
-        sendStatement(scratch, "DROP TABLE " + table);
-        sendStatement(scratch, "CREATE TABLE " + table + " " + scratchTableColumns(kScratchColumn));
+        // The note goes, and the table is made anew, in one unit: a unit
+        // costs the engine more than its statements. A unit that does not
+        // stand (a statement in it failed on a server, the unit lost) is
+        // done again a statement at a time, as each may go.
+        Engine& engine = scratch.connection().engine();
+        bool inUnit = false;
+        ignoringErrors("begin the unit that makes the scratch table anew", [&] {
+            engine.beginBatch();
+            inUnit = true;
+        });
+        withdrawDropAndCreate(scratch, table, stamping);
+        if (inUnit && !ignoringErrors("commit the unit that makes the scratch table anew", [&] { engine.commitBatch(); })) {
+            ignoringErrors("undo the unit that makes the scratch table anew", [&] { engine.rollbackBatch(); });
+            withdrawDropAndCreate(scratch, table, stamping);
+        }
         sendStatement(scratch, std::string("SELECT ") + kScratchColumn + " FROM " + table);
         return;
     }
@@ -213,10 +234,20 @@ void writeTable(Dataset& scratch, const std::string& table, int count,
         writeRun(first, middle);
         writeRun(middle + 1, last);
     };
+    // The digest of every row is taken on a thread of its own while the rows
+    // go in: the rows stay unchanged in the caller's store until the rewrite
+    // ends. Unless some were not written, it is the table's.
+    std::future<std::string> everyRow = std::async(std::launch::async, [&valueOf, count] {
+        std::vector<int> rows(static_cast<std::size_t>(count));
+        std::iota(rows.begin(), rows.end(), 1);
+        return rowsDigest(rows, valueOf);
+    });
     const int rowsPerRun = std::max(1, scratch.connection().engine().rowsPerBulkWrite());
     for (int first = 1; first <= count; first += rowsPerRun)
         writeRun(first, std::min(count, first + rowsPerRun - 1));
-    ledger.result().rowsDigest = rowsDigest(ledger.rows(), valueOf);
+    std::string digestOfEveryRow = everyRow.get();
+    ledger.result().rowsDigest = static_cast<int>(ledger.rows().size()) == count ? std::move(digestOfEveryRow)
+                                                                                 : rowsDigest(ledger.rows(), valueOf);
     stampRows(stamping, ledger.result().rowsDigest);
     unit.commit(valueOf);
     if (ledger.tableMoved())

@@ -32,28 +32,26 @@ void withdraw(Engine& engine, const std::string& table)
     engine.run("DELETE FROM PELLMOR_SCRATCH" + whereName(table));
 }
 
-// In the unit of the rows, under a savepoint of its own: a note that cannot
-// be written must not take the unit's rows with it on a server, where a
-// failed statement ends the unit.
+// In the unit of the rows; on a server under a savepoint of its own, since
+// there a failed statement would end the unit and take its rows with it.
+// The table was made when the note was withdrawn.
 ScratchStamp stamp(Engine& engine, const std::string& table, const std::string& rowsDigest)
 {
     const ScratchStamp note{table, operatingSystemUser() + "@" + hostName(),
                             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(), rowsDigest,
                             newRun()};
-    const bool inUnit = engine.inBatch();
-    if (inUnit)
+    const bool savepoint = engine.inBatch() && engine.kind() == EngineKind::Postgres;
+    if (savepoint)
         engine.run("SAVEPOINT pellmor_stamp");
     try {
-        engine.run(kStampTableSql);
-        engine.run("DELETE FROM PELLMOR_SCRATCH" + whereName(table));
-        engine.run("INSERT INTO PELLMOR_SCRATCH (NAME, WRITER, WRITTEN_AT, ROWS_SHA256, RUN) VALUES ("
-                   + jetsql::sqlQuoted(note.table) + ", " + jetsql::sqlQuoted(note.writer) + ", "
-                   + jetsql::sqlQuoted(note.writtenAt) + ", " + jetsql::sqlQuoted(note.rowsDigest) + ", "
-                   + jetsql::sqlQuoted(note.run) + ")");
-        if (inUnit)
+        engine.runWithValues("INSERT INTO PELLMOR_SCRATCH (NAME, WRITER, WRITTEN_AT, ROWS_SHA256, RUN) "
+                             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (NAME) DO UPDATE SET WRITER = excluded.WRITER, "
+                             "WRITTEN_AT = excluded.WRITTEN_AT, ROWS_SHA256 = excluded.ROWS_SHA256, RUN = excluded.RUN",
+                             {note.table, note.writer, note.writtenAt, note.rowsDigest, note.run});
+        if (savepoint)
             engine.run("RELEASE SAVEPOINT pellmor_stamp");
     } catch (...) {
-        if (inUnit)
+        if (savepoint)
             ignoringErrors("undo the note of who wrote the scratch table",
                            [&] { engine.run("ROLLBACK TO SAVEPOINT pellmor_stamp"); });
         throw;
