@@ -43,13 +43,9 @@ void DownloadRows::appendCsvValue(std::string& line, int record, int column) con
         return;
     const std::size_t start = line.size();
     snapshot_->appendText(line, record - 1, columns_[column - 1]);
-    // One look per byte: find_first_of would search the four characters for
-    // every byte of every value of millions of lines.
     const std::string_view written = std::string_view(line).substr(start);
-    const bool plain = std::none_of(written.begin(), written.end(), [](char c) {
-        return c == ';' || c == '"' || c == '\r' || c == '\n';
-    });
-    if (plain && !readAsFormula(written))
+    const CsvValueLook look = lookAtCsvValue(written);
+    if (!look.needsQuotes && !look.formula)
         return;
     const std::string value(written);
     line.resize(start);

@@ -18,6 +18,15 @@ namespace pellmor::exporting {
 
 bool readAsFormula(std::string_view value);
 
+// What a CSV writer must know of a value, found in one look per byte (a
+// download writes millions): whether it holds ; " CR or LF, which a line
+// must quote, and whether it is read as a formula.
+struct CsvValueLook {
+    bool needsQuotes = false;
+    bool formula = false;
+};
+CsvValueLook lookAtCsvValue(std::string_view value);
+
 // The value, with an apostrophe before it when it is read as a formula.
 std::string withoutFormula(std::string_view value);
 
