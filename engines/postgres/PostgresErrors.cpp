@@ -1,5 +1,7 @@
 #include "engines/postgres/PostgresErrors.h"
 
+#include "engines/UnknownName.h"
+
 #include <libpq-fe.h>
 
 #include <cctype>
@@ -125,6 +127,9 @@ DbError resultError(const pg_result* result, const pg_conn* conn, const std::str
             message = PQerrorMessage(conn);
     }
     std::string sqlState = state ? state : "";
+    if (sqlState == "42703" && primary)
+        if (const std::optional<std::string> unknown = nameBetween(primary, "column ", " does not exist"))
+            message = unknownNameMessage(*unknown);
     // Without a result of the server, a broken connection is the cause.
     if (sqlState.empty() && conn && PQstatus(conn) == CONNECTION_BAD)
         return DbError(ErrorKind::InputOutput, 0, withSqlState(message, {}), sql);

@@ -3,6 +3,7 @@
 #include "engines/DbError.h"
 #include "engines/sqlite/AccessSignature.h"
 #include "engines/sqlite/SqliteDialect.h"
+#include "engines/UnknownName.h"
 #include "engines/sqlite/SqliteHandles.h"
 #include "engines/sqlite/jet/JetFunctions.h"
 #include "jetsql/SqlText.h"
@@ -25,7 +26,9 @@ void check(sqlite3* db, int rc, const std::string& sql = {})
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
-    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (const std::optional<std::string> unknown = nameBetween(message, "no such column: ", ""))
+        message = unknownNameMessage(*unknown);
     throw DbError(kindOfSqliteCode(rc), rc, message, sql);
 }
 

@@ -46,7 +46,13 @@ inline SqliteOpened openSqlite(const std::filesystem::path& file, int flags)
     if (opened.code != SQLITE_OK) {
         opened.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened.code);
         opened.handle.reset();
+        return opened;
     }
+    // A double-quoted word that names no column is an error, never the
+    // text SQLite would otherwise take it for: [Qty Sold] of a query is
+    // sent as "Qty Sold", and a typo must not read as a column of that text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return opened;
 }
 

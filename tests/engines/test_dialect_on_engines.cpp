@@ -193,6 +193,19 @@ private slots:
             QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
         for (const DialectCase& c : pellmor::test::textConversionFailures())
             QTest::newRow(c.name) << c.fixture << c.jet << c.expected.value(0);
+        // A name that is no column is an error, never the text of the name.
+        const QString products = "CREATE TABLE Products (ProductName TEXT, \"Qty Purchased\" INTEGER);"
+                                 "INSERT INTO Products VALUES ('Chai', 39), ('Chang', 17);";
+        const QString unknown = "no column, table or saved query named ";
+        QTest::newRow("a bracketed name that is no column")
+            << products << "SELECT ProductName, [Qty Sold] FROM Products" << unknown + "[Qty Sold]";
+        QTest::newRow("such a name in a condition")
+            << products << "SELECT ProductName FROM Products WHERE [Qty Sold] > 0" << unknown + "[Qty Sold]";
+        QTest::newRow("such a name in an expression")
+            << products << "SELECT [Qty Purchased] - [Qty Sold] AS [Qty On Hand] FROM Products"
+            << unknown + "[Qty Sold]";
+        QTest::newRow("a misspelt plain name") << products << "SELECT productnam FROM Products"
+                                               << unknown + "[productnam]";
     }
 
     void refusedOnBothEngines()

@@ -180,9 +180,11 @@ private slots:
         QTest::addColumn<QStringList>("logged"); // what the warning line gives, if any
         QTest::newRow("rejected query") << "SELECT nonsense FROM #\r\n" << 0
                                         << (pellmor::test::testsRunOnServer()
-                                                ? QStringList{"column \"nonsense\" does not exist", "[SQLSTATE 42703]",
+                                                ? QStringList{"no column, table or saved query named [nonsense]",
+                                                              "[SQLSTATE 42703]",
                                                               "SQL: SELECT \"nonsense\" AS \"nonsense\" FROM \"eableablg1\""}
-                                                : QStringList{"no such column: nonsense", "[engine code 1]",
+                                                : QStringList{"no column, table or saved query named [nonsense]",
+                                                              "[engine code 1]",
                                                               "SQL: SELECT nonsense FROM eableablg1"});
         // Never sent half-read: the reader's refusal names where it stopped.
         QTest::newRow("unreadable query")
