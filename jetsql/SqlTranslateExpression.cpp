@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pellmor::jetsql {
 
@@ -28,6 +31,27 @@ bool isLetteredText(const Expr& e)
                        });
 }
 
+// A * or ? that stands for itself in a pattern with neither % nor _: the
+// auditor wrote Access's own wildcards, which here match only themselves,
+// and the pattern would silently match nothing it was meant to.
+std::optional<char32_t> accessWildcardAlone(const std::vector<LikeStep>& steps)
+{
+    std::optional<char32_t> found;
+    for (const LikeStep& step : steps) {
+        if (step.kind == LikeStep::Kind::AnyRun || step.kind == LikeStep::Kind::OneChar)
+            return std::nullopt;
+        if (step.kind == LikeStep::Kind::Character && (step.character == U'*' || step.character == U'?') && !found)
+            found = step.character;
+    }
+    return found;
+}
+
+std::string accessWildcardReason(char32_t wildcard)
+{
+    const std::string c(1, static_cast<char>(wildcard));
+    return "here % and _ are the wildcards; [" + c + "] matches a " + c;
+}
+
 // A written pattern Access would refuse is refused here, where the text can
 // show its place, before any engine runs it, also over a table without rows.
 // A range between ASCII characters is judged here too: their case folds
@@ -44,10 +68,13 @@ bool isPlainLikePattern(const Expr& pattern)
         if (c >= U'A' && c <= U'Z')
             c += U'a' - U'A';
     try {
-        for (const LikeStep& step : readLikePattern(text))
+        const std::vector<LikeStep> steps = readLikePattern(text);
+        for (const LikeStep& step : steps)
             for (const LikeRange& range : step.ranges)
                 if (range.low < 0x80 && range.high < 0x80 && range.low > range.high)
                     throw LikePatternError(backwardsRangeReason(range));
+        if (const std::optional<char32_t> access = accessWildcardAlone(steps))
+            throw LikePatternError(accessWildcardReason(*access));
     } catch (const LikePatternError& error) {
         throw SqlSyntaxError(pattern.at.line, pattern.at.column, invalidLikePattern(literal->value, error.what()));
     }

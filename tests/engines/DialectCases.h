@@ -66,7 +66,7 @@ inline const std::vector<DialectCase>& queryCases()
                " FROM t WHERE id IN (1, 4) ORDER BY id", QStringList{"i|z|l|f", "hoch|0|a|010", "tief|z|Ab|008"}},
         {"text compared without case", queryReadings, "SELECT id FROM t WHERE n = 'ABC' OR n IN ('A') OR x BETWEEN 'X' AND 'Y' OR n > 'ZZ' ORDER BY id", QStringList{"id", "1", "2", "4"}},
         {"umlauts compared without case", "CREATE TABLE w(id INTEGER, n TEXT); INSERT INTO w VALUES (1, 'ZÄHLER'), (2, 'zähler'), (3, 'Zahler');", "SELECT id FROM w WHERE n = 'Zähler' ORDER BY id", QStringList{"id", "1", "2"}},
-        {"LIKE with % and _, * literal, BETWEEN, IS NULL, Not", queryReadings, "SELECT id FROM t WHERE (n LIKE 'a%' OR n LIKE '_' OR n LIKE 'A*') AND Not s BETWEEN 9 AND 9"
+        {"LIKE with % and _, * literal, BETWEEN, IS NULL, Not", queryReadings, "SELECT id FROM t WHERE (n LIKE 'a%' OR n LIKE '_' OR n LIKE 'A*%') AND Not s BETWEEN 9 AND 9"
                " AND x IS NULL ORDER BY id", QStringList{"id", "1"}},
         {"NULLs first ascending, last descending", queryReadings, "SELECT x FROM t ORDER BY x, id", QStringList{"x", "<null>", "<null>", "y", "z"}},
         {"NULLs last descending", queryReadings, "SELECT x FROM t ORDER BY x DESC, id", QStringList{"x", "z", "y", "<null>", "<null>"}},

@@ -33,12 +33,12 @@ inline const JetFunctionCase jetFunctionCases[] = {
     {"unknown interval", "SELECT DatePart('x', '2024-03-15')", sameAsSqlite, jetFailed},
     {"Switch odd arguments", "SELECT Switch(1=1, 'a', 1=0)", sameAsSqlite, jetFailed},
     // Decisions and NULL
-    // LIKE and comparison ignore case beyond A-Z; * and ? are plain characters.
+    // LIKE and comparison ignore case beyond A-Z; * and ? beside % or _ are plain characters.
     {"LIKE umlaut case", "SELECT 'Zähler' LIKE 'ZÄH%'", sameAsSqlite, "1", "-1"},
     {"LIKE one character", "SELECT 'Maß' LIKE 'ma_'", sameAsSqlite, "1", "-1"},
     {"LIKE backtracks", "SELECT 'abcabd' LIKE '%ab_' || '' AND 'abcabd' LIKE '%c%d'", "SELECT 'abcabd' LIKE '%ab_' & '' AND 'abcabd' LIKE '%c%d'", "1", "-1"},
     {"LIKE whole text", "SELECT 'Zählerstand' LIKE 'zähler'", sameAsSqlite, "0"},
-    {"LIKE star is plain", "SELECT 'Zähler' LIKE 'Z*'", sameAsSqlite, "0"},
+    {"LIKE star is plain", "SELECT 'Zähler' LIKE 'Z*%'", sameAsSqlite, "0"},
     {"LIKE star matched", "SELECT 'a*b' LIKE 'A*_'", sameAsSqlite, "1", "-1"},
     {"LIKE escape", "SELECT 'a%b' LIKE 'a!%b' ESCAPE '!' AND NOT 'axb' LIKE 'a!%b' ESCAPE '!'", nullptr, "1"},
     {"LIKE NULL", "SELECT NULL LIKE 'a'", sameAsSqlite, "<null>"},

@@ -39,7 +39,7 @@ inline const std::vector<DialectCase>& likeListCases()
          " OR c LIKE '[?]x' OR c LIKE '[#]_' ORDER BY id",
          QStringList{"id", "6", "7", "8", "9", "10", "11"}},
         {"LIKE ] * ? # ! outside a list are plain", likeListCodes,
-         "SELECT id FROM codes WHERE c LIKE ']%' OR c LIKE '*x' OR c LIKE '#_' OR c LIKE '?x' OR c LIKE '!x'"
+         "SELECT id FROM codes WHERE c LIKE ']%' OR c LIKE '*x%' OR c LIKE '#_' OR c LIKE '?x%' OR c LIKE '!x'"
          " ORDER BY id",
          QStringList{"id", "6", "10", "11", "12", "14"}},
         // A hyphen first (after !) or last in a list is the character itself.
@@ -96,6 +96,11 @@ inline const std::vector<DialectCase>& likeRefusalCases()
          QStringList{"invalid pattern string '[z-x]': the range z-x runs backwards"}},
         {"two hyphens", likeListCodes, "SELECT id FROM codes WHERE c LIKE '[a--z]%'",
          QStringList{"invalid pattern string '[a--z]%': a - in a list joins two characters or stands first or last"}},
+        // Access's own wildcards without ours: the auditor meant them as wildcards.
+        {"a * without % or _", likeListCodes, "SELECT id FROM codes WHERE c LIKE 'a*'",
+         QStringList{"invalid pattern string 'a*': here % and _ are the wildcards; [*] matches a *"}},
+        {"a ? without % or _", likeListCodes, "SELECT id FROM codes WHERE c NOT LIKE '?x'",
+         QStringList{"invalid pattern string '?x': here % and _ are the wildcards; [?] matches a ?"}},
     };
     return cases;
 }
