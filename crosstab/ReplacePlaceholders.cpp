@@ -80,4 +80,15 @@ std::string ReplacePlaceholders(std::string_view text, std::string_view typeText
     return out;
 }
 
+bool namesTheDataTable(std::string_view text)
+{
+    for (std::size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1)) {
+        const std::size_t date = dateLiteralLength(text, at);
+        if (date == 0)
+            return true;
+        at += date - 1;
+    }
+    return false;
+}
+
 } // namespace pellmor::crosstab

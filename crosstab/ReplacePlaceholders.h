@@ -15,4 +15,8 @@ namespace pellmor::crosstab {
 
 std::string ReplacePlaceholders(std::string_view text, std::string_view typeText, std::string_view table);
 
+// Whether the template holds a "#" that stands for the data table: one that
+// opens no date literal. "WHERE ADAT >= #1/15/2024#" names no table.
+bool namesTheDataTable(std::string_view text);
+
 } // namespace pellmor::crosstab

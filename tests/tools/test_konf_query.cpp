@@ -182,6 +182,20 @@ private slots:
                           "-------+------------+------------+-------\n"
                           "A1     | 15.01.2024 | 15.08.2024 | 0.3\n"
                           "1 row\n");
+        // Every "#" opens a date: no data table is named, and none is asked for.
+        QTest::newRow("dates only, no --table")
+            << QByteArray("SELECT ANLAGE, ADAT FROM [eabl 2024]\nWHERE ADAT BETWEEN #1/1/2024# AND #3/31/2024#\n"
+                          "ORDER BY ADAT\n")
+            << QStringList{}
+            << QByteArray("-- Query text\nSELECT ANLAGE, ADAT FROM [eabl 2024]\n"
+                          "WHERE ADAT BETWEEN #1/1/2024# AND #3/31/2024#\nORDER BY ADAT\n")
+            << 1
+            << QByteArray("ANLAGE | ADAT\n"
+                          "-------+-----------\n"
+                          "A1     | 15.01.2024\n"
+                          "A2     | 01.02.2024\n"
+                          "A1     | 01.03.2024\n"
+                          "3 rows\n");
         QTest::newRow("more rows than shown, counted all the same")
             << QByteArray("SELECT n FROM numbers ORDER BY n DESC") << QStringList{}
             << QByteArray("-- Query text\nSELECT n FROM numbers ORDER BY n DESC\n") << 1

@@ -51,7 +51,7 @@ void printText(std::string_view text)
 std::string queryHeading(std::string_view templateText, const std::string& table, const std::string& type)
 {
     std::string placeholders;
-    if (templateText.find('#') != std::string_view::npos)
+    if (crosstab::namesTheDataTable(templateText))
         placeholders += "# = " + pellmor::jetsql::sqlTableName(table);
     if (templateText.find('@') != std::string_view::npos)
         placeholders += (placeholders.empty() ? "" : ", ") + std::string("@ = ") + type;
@@ -132,7 +132,8 @@ int runQuery(const std::vector<std::string>& words, const ProgramKonf& programKo
     const std::string templateText = crosstab::loadQueryTemplate(arguments.file);
     // The dialogs take the table the auditor selected in the check dialog;
     // without the program there is no selection to fall back on.
-    if (!arguments.table && templateText.find('#') != std::string::npos)
+    // A "#" that opens a date (#1/15/2024#) is the date's own.
+    if (!arguments.table && crosstab::namesTheDataTable(templateText))
         throw ArgumentError("the query text holds \"#\", the data table: name it with --table TABLE");
 
     const config::SettingsRead read = config::readSettings(config::ProfileFile::load(konfFile));
