@@ -69,6 +69,8 @@ bool isScratchTable(const std::string& name)
     return false;
 }
 
+std::string scratchTableWriter(const std::string& table) { return table == "TMP1" ? "check" : "cross tab"; }
+
 std::string scratchTableColumns(const std::string& columnName)
 {
     return "(" + columnName + " " + kScratchColumnType + ")";

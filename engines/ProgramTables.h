@@ -23,6 +23,9 @@ inline constexpr const char* kScratchColumnType = "varchar(20)";
 inline constexpr const char* kScratchTables[] = {"TMP1", "TMP2"};
 // Whether a name is one of them, in any case.
 bool isScratchTable(const std::string& name);
+// The step that rewrites a scratch table, as the trail names it: the check
+// TMP1, the cross tab TMP2.
+std::string scratchTableWriter(const std::string& table);
 
 // The column list of a scratch table, "(ANLAGE varchar(20))", with the
 // column's name as the engine is to read it (quoted, folded).

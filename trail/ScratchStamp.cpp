@@ -3,6 +3,7 @@
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "engines/IgnoredErrors.h"
+#include "engines/ProgramTables.h"
 #include "jetsql/SqlText.h"
 #include "trail/DesktopIdentity.h"
 
@@ -101,8 +102,9 @@ std::optional<ScratchStamp> readScratchStamp(Engine& engine, const std::string& 
 }
 
 ScratchReading readingOfScratchTable(Engine& engine, const std::string& table,
-                                     const std::optional<ScratchStamp>& own, const std::string& ownStep)
+                                     const std::optional<ScratchStamp>& own)
 {
+    const std::string ownStep = scratchTableWriter(table);
     std::optional<ScratchStamp> now;
     try {
         now = readScratchStamp(engine, table);

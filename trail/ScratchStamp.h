@@ -48,9 +48,8 @@ struct ScratchReading {
     std::string rowsDigest;
 };
 
-// own: the note this copy wrote last, if any; ownStep: the step that wrote
-// it ("check", "cross tab").
+// own: the note this copy wrote last, if any.
 ScratchReading readingOfScratchTable(Engine& engine, const std::string& table,
-                                     const std::optional<ScratchStamp>& own, const std::string& ownStep);
+                                     const std::optional<ScratchStamp>& own);
 
 } // namespace pellmor::data

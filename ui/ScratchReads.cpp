@@ -14,13 +14,6 @@
 #include <algorithm>
 
 namespace pellmor::ui {
-namespace {
-
-// The step that writes each scratch table.
-std::string writerOf(const std::string& table) { return table == "TMP1" ? "check" : "cross tab"; }
-
-} // namespace
-
 std::vector<std::string> scratchTablesRead(const std::string& query)
 {
     std::vector<std::string> scratch;
@@ -42,7 +35,7 @@ ScratchReads lookAtScratchTables(Workspace& workspace, const std::vector<std::st
     data::Engine& engine = DbAccess->ADOConnection1.engine();
     for (const std::string& table : tables) {
         const data::ScratchReading reading =
-            data::readingOfScratchTable(engine, table, workspace.scratchStamp(table), writerOf(table));
+            data::readingOfScratchTable(engine, table, workspace.scratchStamp(table));
         if (!reading.refusal.empty())
             return {reading.refusal, {}};
         if (!reading.rowsDigest.empty())

@@ -2,6 +2,8 @@
 
 #include "support/ToolRun.h"
 
+#include "data/Connection.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -57,6 +59,19 @@ std::string forServer(const QStringList& statements, const Names& names, const s
                    QString::fromStdString(names.auditor(readmeName)));
     script.replace(QRegularExpression(QStringLiteral("\\baudit\\b")), QString::fromStdString(names.database));
     return script.toStdString();
+}
+
+Names readmeDatabase(const PgServer& server, const ReadmeSql& readme, const std::string& dataSql,
+                     const std::vector<std::string>& auditors)
+{
+    const Names names{uniqueDatabaseName()};
+    server.exec("postgres", forServer(readme.createDatabase, names));
+    server.exec(names.database, dataSql);
+    data::openEngine("Provider=PostgreSQL", server.connectionString(names.database));
+    server.exec(names.database, forServer(readme.perDatabase, names));
+    for (const std::string& auditor : auditors)
+        server.exec(names.database, forServer(readme.perAuditor, names, auditor));
+    return names;
 }
 
 std::string konfFor(const std::string& connection, const std::string& userPiece)

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <string>
+#include <vector>
 
 namespace pellmor::test {
 
@@ -47,6 +48,13 @@ std::string uniqueDatabaseName();
 // The statements with the test's names, the README's alice standing for the
 // auditor readmeName, and the test's password.
 std::string forServer(const QStringList& statements, const Names& names, const std::string& readmeName = "alice");
+
+// A new database set up as the README tells: made, given the data tables of
+// dataSql, connected to once by the administrator (which installs Jet's
+// functions and the trail), given the README's rights, and the auditors
+// (by their README names, say alice and bob) made with their scratch schemas.
+Names readmeDatabase(const PgServer& server, const ReadmeSql& readme, const std::string& dataSql,
+                     const std::vector<std::string>& auditors);
 
 // The sections of a konf.ini that name a PostgreSQL server; `connection`
 // holds the pairs after Provider=PostgreSQL.

@@ -42,6 +42,16 @@ QString pathText(const std::filesystem::path& path) { return QString::fromStdStr
 
 std::string bytesOf(const QByteArray& array) { return std::string(array.constData(), array.size()); }
 
+// What show and set-password say of a konf.ini with a password that others
+// than its owner may read.
+QByteArray readableFileWarning(const QByteArray& path, int mode)
+{
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode));
+    return "pellmor-konf: warning: " + path + " holds a database password and can be read by others than its owner "
+           "(mode " + octal + "); make it readable by its owner alone: chmod 600 " + path + "\n";
+}
+
 // The message as a terminal shows it: line feeds only, no trailing noise.
 QByteArray terminalLine(const char* message)
 {
@@ -326,12 +336,7 @@ private slots:
         const Run run = runTool({"show", pathText(konf)});
         QCOMPARE(run.exitCode, 0);
         const QByteArray path = pathText(konf).toUtf8();
-        char octal[8];
-        std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode));
-        QCOMPARE(run.err, warned ? "pellmor-konf: warning: " + path
-                                       + " holds a database password and can be read by others than its owner (mode "
-                                       + octal + "); make it readable by its owner alone: chmod 600 " + path + "\n"
-                                 : QByteArray());
+        QCOMPARE(run.err, warned ? readableFileWarning(path, mode) : QByteArray());
     }
 
     void showMasksPasswords_data()
@@ -678,12 +683,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         const QByteArray path = pathText(konf).toUtf8();
         QCOMPARE(run.out, "The password is stored in " + path + ".\n");
-        char octal[8];
-        std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode));
-        QCOMPARE(run.err, warned ? "pellmor-konf: warning: " + path
-                                       + " holds a database password and can be read by others than its owner (mode "
-                                       + octal + "); make it readable by its owner alone: chmod 600 " + path + "\n"
-                                 : QByteArray());
+        QCOMPARE(run.err, warned ? readableFileWarning(path, mode) : QByteArray());
         QCOMPARE(passwordIn(konf), std::string("abcdefgh"));
     }
 

@@ -61,16 +61,11 @@ class TestTrailPostgres : public QObject {
 
     Names setUpOn(const PgServer& server) const
     {
-        const Names names{pellmor::test::uniqueDatabaseName()};
-        server.exec("postgres", pellmor::test::forServer(readme.createDatabase, names));
-        server.exec(names.database, "CREATE TABLE te614 (ablesart varchar(2), text40 varchar(40));"
-                                    "CREATE TABLE eableablg1 (anlage varchar(20), ablestyp varchar(2));"
-                                    "INSERT INTO eableablg1 VALUES ('A1', '01'), ('A2', '01'), ('A1', '02')");
-        pellmor::data::openEngine("Provider=PostgreSQL", server.connectionString(names.database));
-        server.exec(names.database, pellmor::test::forServer(readme.perDatabase, names));
-        for (const char* auditor : {"alice", "bob"})
-            server.exec(names.database, pellmor::test::forServer(readme.perAuditor, names, auditor));
-        return names;
+        return pellmor::test::readmeDatabase(server, readme,
+                                             "CREATE TABLE te614 (ablesart varchar(2), text40 varchar(40));"
+                                             "CREATE TABLE eableablg1 (anlage varchar(20), ablestyp varchar(2));"
+                                             "INSERT INTO eableablg1 VALUES ('A1', '01'), ('A2', '01'), ('A1', '02')",
+                                             {"alice", "bob"});
     }
 
     std::string connectionOf(const Names& names, const std::string& auditor) const

@@ -46,15 +46,11 @@ class TestVerifyPlanted : public QObject {
 
     Names setUp()
     {
-        const Names names{pellmor::test::uniqueDatabaseName()};
-        server.exec("postgres", pellmor::test::forServer(readme.createDatabase, names));
-        server.exec(names.database, "CREATE TABLE te614 (ablesart varchar(2), text40 varchar(40));"
-                                    "CREATE TABLE eableablg1 (anlage varchar(20), ablestyp varchar(2));"
-                                    "INSERT INTO eableablg1 VALUES ('A1', '01'), ('A2', '01'), ('A3', '02')");
-        pellmor::data::openEngine("Provider=PostgreSQL", server.connectionString(names.database));
-        server.exec(names.database, pellmor::test::forServer(readme.perDatabase, names));
-        server.exec(names.database, pellmor::test::forServer(readme.perAuditor, names, "alice"));
-        return names;
+        return pellmor::test::readmeDatabase(server, readme,
+                                             "CREATE TABLE te614 (ablesart varchar(2), text40 varchar(40));"
+                                             "CREATE TABLE eableablg1 (anlage varchar(20), ablestyp varchar(2));"
+                                             "INSERT INTO eableablg1 VALUES ('A1', '01'), ('A2', '01'), ('A3', '02')",
+                                             {"alice"});
     }
 
     std::unique_ptr<pellmor::data::Engine> alicesSession(const Names& names) const

@@ -1,6 +1,7 @@
 #include "ScratchDigests.h"
 
 #include "data/StatementRun.h"
+#include "engines/ProgramTables.h"
 #include "jetsql/SqlToken.h"
 
 #include <QString>
@@ -35,9 +36,6 @@ bool readsTable(const std::vector<std::string>& tablesRead, const std::string& t
             return true;
     return false;
 }
-
-// The step that rewrites each scratch table.
-std::string writerOf(const std::string& table) { return table == "TMP1" ? "check" : "cross tab"; }
 
 long long idOf(const Trail& trail, std::size_t row)
 {
@@ -83,7 +81,7 @@ std::string rewrittenScratchTable(data::Engine& engine, const std::string& recor
 std::string rewrittenSinceText(const Trail& trail, long long id, const std::string& table, const std::string& role)
 {
     for (std::size_t row = 0; row < trail.size(); ++row) {
-        if (idOf(trail, row) <= id || trail.value(row, "ACTION") != std::optional<std::string>(writerOf(table))
+        if (idOf(trail, row) <= id || trail.value(row, "ACTION") != std::optional<std::string>(data::scratchTableWriter(table))
             || (!role.empty() && trail.value(row, "DB_ROLE").value_or(std::string()) != role)
             || !rewroteTheTable(trail, row))
             continue;
