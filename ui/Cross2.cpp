@@ -104,20 +104,9 @@ void TFormCross2::ButtonShowClick()
     const std::string query = Memo1->text();
     // The installations of TMP2 are those this copy's cross tab wrote, not
     // another run's that rewrote the table since.
-    const std::vector<std::string> scratchTables = pellmor::ui::scratchTablesRead(query);
-    const pellmor::ui::ScratchReads before = pellmor::ui::lookAtScratchTables(workspace_, scratchTables);
-    pellmor::data::QueryRun run;
-    if (before.refusal.empty()) {
-        run = pellmor::data::rerunQuery(DbAccess->ADODataSet2Cross, query);
-        if (!run.failed())
-            run.failure = pellmor::ui::lookAgainAfterReading(workspace_, scratchTables, before).refusal;
-    } else {
-        run.failure = before.refusal;
-    }
-    if (run.failed()) {
-        ignoringErrors("close the refused second cross tab", [] { DbAccess->ADODataSet2Cross.close(); });
-        run.count = 0;
-    }
+    const pellmor::ui::ScratchQueryRun read =
+        pellmor::ui::rerunOverOwnScratch(workspace_, DbAccess->ADODataSet2Cross, query);
+    const pellmor::data::QueryRun& run = read.run;
     pellmor::ui::keepRowHeadingsInView(*DBGrid1, query);
     pellmor::ui::repaintNow(DBGrid1);
     Cross2RowCount = run.count;
@@ -126,7 +115,7 @@ void TFormCross2::ButtonShowClick()
         run.failed() ? pellmor::ui::failedStepEntry("second cross tab", workspace_, query, failure, started)
                      : pellmor::ui::stepEntry("second cross tab", workspace_, query, DbAccess->ADODataSet2Cross,
                                               run.count, false, started);
-    entry.scratchDigest = before.digests;
+    entry.scratchDigest = read.digests;
     if (run.failed()) {
         pellmor::ui::recordStep(entry);
     } else if (const std::optional<std::string> refusal = pellmor::ui::recordShownStep(entry)) {

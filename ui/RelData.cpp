@@ -142,26 +142,14 @@ void TFormRelData::ButtonShowClick()
     const std::string query = pellmor::exporting::downloadQuery(ScopeTable.toStdString(), table);
     // The installations are those this copy's check or cross tab wrote, not
     // another run's that rewrote the scratch table since.
-    const std::vector<std::string> scratchTables = pellmor::ui::scratchTablesRead(query);
-    const pellmor::ui::ScratchReads before = pellmor::ui::lookAtScratchTables(workspace_, scratchTables);
-    pellmor::data::QueryRun run;
-    if (before.refusal.empty()) {
-        run = pellmor::data::rerunQuery(download, query, [this] {
-            // The rows of an earlier download go before the next are fetched:
-            // the program never holds two downloads at once.
-            workspace_.RelDataRows.clear();
-        });
-        if (!run.failed()) {
-            const pellmor::ui::ScratchReads after =
-                pellmor::ui::lookAgainAfterReading(workspace_, scratchTables, before);
-            run.failure = after.refusal;
-        }
-    } else {
-        run.failure = before.refusal;
-    }
-    RelRowCount = run.failed() ? 0 : run.count;
+    const pellmor::ui::ScratchQueryRun read = pellmor::ui::rerunOverOwnScratch(workspace_, download, query, [this] {
+        // The rows of an earlier download go before the next are fetched:
+        // the program never holds two downloads at once.
+        workspace_.RelDataRows.clear();
+    });
+    const pellmor::data::QueryRun& run = read.run;
+    RelRowCount = run.count;
     if (run.failed()) {
-        ignoringErrors("close the refused download", [&] { download.close(); });
         workspace_.RelDataRows.clear();
         // No file is written: the previous download stays as it was.
         const std::string failure = run.failure + "\n" + pellmor::exporting::unwrittenDownloadNote(target);
@@ -182,7 +170,7 @@ void TFormRelData::ButtonShowClick()
     }
     pellmor::data::HistoryEntry step = pellmor::ui::stepEntry("download", workspace_, query,
                                                               download, RelRowCount, RelRowCount > n, started);
-    step.scratchDigest = before.digests;
+    step.scratchDigest = read.digests;
     DownloadRows& rows = workspace_.RelDataRows;
     rows.fill(download.sharedSnapshot(), n);
     ignoringErrors("close the download", [&] { download.close(); });

@@ -1,6 +1,8 @@
 #include "ui/ScratchReads.h"
 
 #include "data/Connection.h"
+#include "data/Dataset.h"
+#include "engines/IgnoredErrors.h"
 #include "engines/ProgramTables.h"
 #include "jetsql/SqlError.h"
 #include "jetsql/SqlParser.h"
@@ -12,8 +14,18 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
 namespace pellmor::ui {
+namespace {
+
+struct ScratchLook {
+    std::string refusal; // why the step must not go on; empty when it may
+    std::string digests;
+};
+
+// TMP1 and TMP2 as the query names them, in capitals, each once; none for a
+// text the reader cannot read (the step then fails with its own reason).
 std::vector<std::string> scratchTablesRead(const std::string& query)
 {
     std::vector<std::string> scratch;
@@ -29,28 +41,46 @@ std::vector<std::string> scratchTablesRead(const std::string& query)
     return scratch;
 }
 
-ScratchReads lookAtScratchTables(Workspace& workspace, const std::vector<std::string>& tables)
+ScratchLook lookAtScratchTables(Workspace& workspace, const std::vector<std::string>& tables)
 {
-    ScratchReads reads;
+    ScratchLook look;
     data::Engine& engine = DbAccess->ADOConnection1.engine();
     for (const std::string& table : tables) {
-        const data::ScratchReading reading =
-            data::readingOfScratchTable(engine, table, workspace.scratchStamp(table));
+        const data::ScratchReading reading = data::readingOfScratchTable(engine, table, workspace.scratchStamp(table));
         if (!reading.refusal.empty())
             return {reading.refusal, {}};
         if (!reading.rowsDigest.empty())
-            reads.digests += (reads.digests.empty() ? "" : ";") + table + ":" + reading.rowsDigest;
+            look.digests += (look.digests.empty() ? "" : ";") + table + ":" + reading.rowsDigest;
     }
-    return reads;
+    return look;
 }
 
-ScratchReads lookAgainAfterReading(Workspace& workspace, const std::vector<std::string>& tables,
-                                   const ScratchReads& before)
+} // namespace
+
+ScratchQueryRun rerunOverOwnScratch(Workspace& workspace, data::Dataset& dataset, const std::string& query,
+                                    const std::function<void()>& afterClose)
 {
-    ScratchReads after = lookAtScratchTables(workspace, tables);
-    if (after.refusal.empty() && after.digests != before.digests)
-        after.refusal = "a scratch table this step read was rewritten by another run while it was read; run it again";
-    return after;
+    const std::vector<std::string> tables = scratchTablesRead(query);
+    const ScratchLook before = lookAtScratchTables(workspace, tables);
+    ScratchQueryRun out;
+    out.digests = before.digests;
+    if (!before.refusal.empty()) {
+        out.run.failure = before.refusal;
+    } else {
+        out.run = data::rerunQuery(dataset, query, afterClose);
+        if (out.run.failed())
+            return out;
+        const ScratchLook after = lookAtScratchTables(workspace, tables);
+        out.run.failure = after.refusal;
+        if (out.run.failure.empty() && after.digests != before.digests)
+            out.run.failure =
+                "a scratch table this step read was rewritten by another run while it was read; run it again";
+    }
+    if (out.run.failed()) {
+        data::ignoringErrors("close the step that read another run's scratch table", [&] { dataset.close(); });
+        out.run.count = 0;
+    }
+    return out;
 }
 
 } // namespace pellmor::ui

@@ -4,30 +4,31 @@
 // copy wrote it is not read as this copy's own (trail/ScratchStamp.h).
 #pragma once
 
+#include "data/QueryRun.h"
+
+#include <functional>
 #include <string>
-#include <vector>
+
+namespace pellmor::data {
+class Dataset;
+}
 
 namespace pellmor::ui {
 
 struct Workspace;
 
-// TMP1 and TMP2 as the query names them, in capitals, each once; none for a
-// text the reader cannot read (the step then fails with its own reason).
-std::vector<std::string> scratchTablesRead(const std::string& query);
-
-struct ScratchReads {
-    // Why the step must not go on; empty when it may.
-    std::string refusal;
-    // "TMP2:<64 hex digits>" for each table read that has a note, joined by
-    // ";": the trail's SCRATCH_SHA256.
+struct ScratchQueryRun {
+    data::QueryRun run;
+    // "TMP2:<64 hex digits>" for each scratch table read that has a note,
+    // joined by ";": the trail's SCRATCH_SHA256.
     std::string digests;
 };
 
-ScratchReads lookAtScratchTables(Workspace& workspace, const std::vector<std::string>& tables);
-
-// Looks again after the query ran; `before` is what the first look found.
-// Refuses also when a table's rows changed while the query read them.
-ScratchReads lookAgainAfterReading(Workspace& workspace, const std::vector<std::string>& tables,
-                                   const ScratchReads& before);
+// Runs the step's query on the dataset as rerunQuery does, between a look at
+// the scratch tables it reads and a second one. A table another run rewrote
+// since this copy wrote it, or whose rows changed while the query read them,
+// is the run's failure, and the dataset is then closed.
+ScratchQueryRun rerunOverOwnScratch(Workspace& workspace, data::Dataset& dataset, const std::string& query,
+                                    const std::function<void()>& afterClose = {});
 
 } // namespace pellmor::ui
