@@ -3,17 +3,17 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/QueryRun.h"
+#include "digest/ResultDigest.h"
 #include "engines/Batch.h"
 #include "engines/DbError.h"
 #include "engines/Engine.h"
 #include "engines/IgnoredErrors.h"
-#include "digest/ResultDigest.h"
 #include "engines/ProgramTables.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <numeric>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
